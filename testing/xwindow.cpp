@@ -25,6 +25,8 @@ const int EVENT_GAP_MS = 120;
 const int SERVER_START_MS = 10000;
 const int WINDOW_START_MS = 15000;
 const int NO_DISPLAY_EXIT_MS = 20000;
+const int TERMINATION_MS = 5000;
+const int LOST_DISPLAY_EXIT_MS = 5000;
 
 // Milliseconds since an arbitrary fixed point, on a monotonic clock.
 long long now_ms()
@@ -161,15 +163,38 @@ PrivateX::~PrivateX()
 {
     if (dpy_)
         XCloseDisplay(dpy_);
+    stop_server();
+}
+
+// Closes the test's own connection, then kills the server at once, as a crashing display server
+// goes, and reaps it.
+void PrivateX::kill_server()
+{
+    if (dpy_) {
+        XCloseDisplay(dpy_);
+        dpy_ = nullptr;
+    }
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        int status;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+}
+
+// Asks the server to stop and reaps it.
+void PrivateX::stop_server()
+{
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status;
         waitpid(pid_, &status, 0);
+        pid_ = -1;
     }
 }
 
 // Starts the program with stdin from /dev/null and stderr kept in a temporary file.
-GameProcess::GameProcess(const std::string &path, const std::string &display)
+GameProcess::GameProcess(const std::string &path, const std::string &display) : path_(path)
 {
     char tmpl[] = "/tmp/game-stderr-XXXXXX";
     int err_fd = mkstemp(tmpl);
@@ -194,14 +219,32 @@ GameProcess::GameProcess(const std::string &path, const std::string &display)
         throw std::runtime_error("fork failed");
 }
 
-// Kills the program if it still runs and removes its stderr file.
+// Ends the program if it still runs, as a termination request would, and removes its stderr file.
+// A program that ignores the request is killed, and the test fails naming it.
 GameProcess::~GameProcess()
 {
     if (running()) {
-        kill(pid_, SIGKILL);
-        wait_exit(5000);
+        kill(pid_, SIGTERM);
+        if (!wait_exit(TERMINATION_MS)) {
+            kill(pid_, SIGKILL);
+            wait_exit(TERMINATION_MS);
+            ADD_FAILURE() << path_ << " was still running " << TERMINATION_MS
+                          << " ms after a termination request, and was killed";
+        }
     }
     unlink(err_path_.c_str());
+}
+
+// Sends the program a signal.
+void GameProcess::send_signal(int signal_number)
+{
+    kill(pid_, signal_number);
+}
+
+// The signal that ended the program.
+int GameProcess::term_signal() const
+{
+    return WTERMSIG(status_);
 }
 
 // Polls for the program's end until the time limit.
@@ -462,4 +505,48 @@ void expect_startup_report_without_display(const std::string &path)
     EXPECT_EQ(err.rfind(name + ": ", 0), 0u) << err;
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "not exactly one line: " << err;
+}
+
+// Counts the System V shared-memory segments that still exist and were made by the process.
+int shared_memory_segments_of(pid_t pid)
+{
+    std::ifstream table("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(table, line); // the column names
+    int n = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        long key, shmid, perms, size, cpid;
+        if (fields >> key >> shmid >> perms >> size >> cpid && cpid == pid)
+            n++;
+    }
+    return n;
+}
+
+// Sends the signal and expects the program to end by itself, with 128 plus the signal's number,
+// and to leave no shared-memory segment behind.
+void expect_clean_end_on_signal(GameProcess &game, int signal_number, int timeout_ms)
+{
+    SCOPED_TRACE("signal " + std::to_string(signal_number));
+    game.send_signal(signal_number);
+    ASSERT_TRUE(game.wait_exit(timeout_ms))
+        << "the program still ran " << timeout_ms << " ms after the termination request";
+    ASSERT_FALSE(game.signalled()) << "the program died of signal " << game.term_signal()
+                                   << " instead of ending: " << game.error_output();
+    EXPECT_EQ(game.exit_code(), 128 + signal_number);
+    EXPECT_EQ(shared_memory_segments_of(game.pid()), 0)
+        << "the program left its window's shared memory behind";
+}
+
+// Kills the X server under the running program and expects it to end with one line naming the lost
+// display and status 1, neither crashing nor hanging.
+void expect_clean_end_on_lost_display(PrivateX &x, GameProcess &game, const std::string &name)
+{
+    x.kill_server();
+    ASSERT_TRUE(game.wait_exit(LOST_DISPLAY_EXIT_MS))
+        << "the program still ran " << LOST_DISPLAY_EXIT_MS << " ms after its display went away";
+    ASSERT_FALSE(game.signalled()) << "the program died of signal " << game.term_signal()
+                                   << " when its display went away: " << game.error_output();
+    EXPECT_EQ(game.exit_code(), 1);
+    EXPECT_EQ(game.error_output(), name + ": lost the connection to the display\n");
 }

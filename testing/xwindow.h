@@ -25,14 +25,22 @@ public:
     const std::string &name() const { return name_; }
     // The test's own connection to the server.
     Display *display() const { return dpy_; }
+    // Closes the test's connection and kills the server at once (SIGKILL), as when a display
+    // server dies under its programs; display() is then null.
+    void kill_server();
 
 private:
+    // Asks the server to stop (SIGTERM) and waits for it.
+    void stop_server();
+
     pid_t pid_ = -1;
     std::string name_;
     Display *dpy_ = nullptr;
 };
 
-// A program under test, started in its own process; killed when the object goes if still running.
+// A program under test, started in its own process. If it still runs when the object goes, it is
+// sent a termination request (SIGTERM) and waited for; one still running after a few seconds is
+// killed and the test fails.
 class GameProcess {
 public:
     // Starts the program on the given display; an empty display name starts it with no DISPLAY.
@@ -48,12 +56,18 @@ public:
     // After the program ended: true when it exited normally, and its exit code (0 to 255).
     bool exited_normally() const;
     int exit_code() const;
-    // After the program ended: true when a signal ended it.
+    // After the program ended: true when a signal ended it, and which.
     bool signalled() const;
+    int term_signal() const;
+    // Sends the program a signal.
+    void send_signal(int signal_number);
+    // The program's process id.
+    pid_t pid() const { return pid_; }
     // Everything the program wrote on stderr so far.
     std::string error_output() const;
 
 private:
+    std::string path_;
     pid_t pid_ = -1;
     int status_ = 0;
     bool ended_ = false;
@@ -135,3 +149,14 @@ private:
 // Starts the program with no display and expects it to print exactly one line on stderr, starting
 // with its own name, and to exit with status 1 rather than crash.
 void expect_startup_report_without_display(const std::string &path);
+
+// The number of System V shared-memory segments that still exist and were made by the process.
+int shared_memory_segments_of(pid_t pid);
+
+// Sends the running program the signal and expects it to end by itself within timeout_ms, with
+// status 128 plus the signal's number, leaving no shared-memory segment behind.
+void expect_clean_end_on_signal(GameProcess &game, int signal_number, int timeout_ms = 2000);
+
+// Kills the private X server under the running program and expects the program to end within a few
+// seconds with status 1 and the one line "<name>: lost the connection to the display".
+void expect_clean_end_on_lost_display(PrivateX &x, GameProcess &game, const std::string &name);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "end_request.h"
 #include "startup_failure.h"
 #include "turret_draw.h"
 #include "turret_rules.h"
@@ -55,6 +56,7 @@ static void start_up()
     if (!buffer)
         startup_failure(TURRET_PROGRAM, "cannot create the back buffer");
     clear_to_color(buffer, makecol(0, 0, 0));
+    install_end_request_handlers(TURRET_PROGRAM);
     inicializa_jogo();
 }
 
@@ -71,7 +73,7 @@ int main()
 {
     start_up();
     int ticks_run = 0;
-    while (!key[KEY_ESC] && close_game == 0) {
+    while (!key[KEY_ESC] && close_game == 0 && !end_requested()) {
         while (ticks_run < logic_time) {
             do_logic();
             ticks_run++;
@@ -79,6 +81,6 @@ int main()
         draw_screen();
     }
     destroy_bitmap(buffer);
-    return 0;
+    return end_request_status();
 }
 END_OF_MAIN()
