@@ -299,36 +299,41 @@ class MoonguardRWindow : public ::testing::Test, protected GameWindowTest {};
 
 TEST_F(MoonguardRWindow, NoMeteorComesFromTheRightOfTheEarth)
 {
-    const int wanted_directions = 12;
-    const int most_games = 8;
-    std::set<int> directions; // in steps of 6 degrees
+    // With meteors from the whole circle, one in six would come from the empty sector: over
+    // wanted_meteors meteors, a program that fills it passes only about once in forty runs.
+    const int wanted_meteors = 20;
+    const int most_games = 16;
+    std::vector<double> meteors; // the direction of each meteor seen, in degrees
     int outside = 0;
-    for (int game_no = 0; game_no < most_games && static_cast<int>(directions.size()) < wanted_directions; game_no++) {
+    for (int game_no = 0; game_no < most_games && static_cast<int>(meteors.size()) < wanted_meteors; game_no++) {
         start(MOONGUARD_R_PATH, 600, 400);
         ASSERT_TRUE(title_shown(wait_for(title_shown))) << "the title never came";
         key_down(x.display(), XK_Return);
         bool playing = play_shown(wait_for(play_shown));
         key_up(x.display(), XK_Return);
         ASSERT_TRUE(playing) << "Enter was not taken: play never came";
-        wait_for(
+        bool over = game_over_shown(wait_for(
             [&](const WindowShot &s) {
+                for (auto [cx, cy] : meteor_centres(s)) {
+                    double a = angle_of(static_cast<int>(cx), static_cast<int>(cy));
+                    if (std::none_of(meteors.begin(), meteors.end(), [a](double m) { return std::abs(m - a) < 2; }))
+                        meteors.push_back(a);
+                }
                 for (int y = 0; y < 480; y++)
                     for (int x0 = 0; x0 < 640; x0++)
                         if (s.at(x0, y) == METEOR && distance_of(x0, y) > RING_REACH) {
                             double a = angle_of(x0, y);
-                            directions.insert(static_cast<int>(a) / 6);
-                            if (a < RIGHT_GAP_HALF || a > 360 - RIGHT_GAP_HALF) {
-                                if (outside++ == 0)
-                                    ADD_FAILURE() << "a meteor came from " << a << " degrees";
-                            }
+                            if ((a < RIGHT_GAP_HALF || a > 360 - RIGHT_GAP_HALF) && outside++ == 0)
+                                ADD_FAILURE() << "a meteor came from " << a << " degrees";
                         }
                 return game_over_shown(s);
             },
-            GAME_OVER_MS);
+            GAME_OVER_MS));
+        ASSERT_TRUE(over) << "no meteor reached the earth: the game-over screen never came";
         end_with_escape();
     }
     EXPECT_EQ(outside, 0);
-    EXPECT_GE(static_cast<int>(directions.size()), wanted_directions) << "too few meteors were seen";
+    EXPECT_GE(static_cast<int>(meteors.size()), wanted_meteors) << "too few meteors were seen";
 }
 
 // A screen of the game, a termination request, and the status that must follow.
