@@ -49,6 +49,8 @@ TEST_F(MoonguardDraw, PolarPointUsesTheDivisorAndTruncates)
         // angle, radius, x, y
         {270, 70, 320, 171}, {180, 70, 251, 240}, {0, 70, 390, 240}, {90, 70, 320, 309},
         {45, 100, 390, 310}, {225, 100, 250, 170},
+        // where the 57.32 divisor and a true radian part by a pixel
+        {50, 70, 365, 293}, {59, 70, 356, 299}, {140, 70, 267, 285},
     };
     for (const auto &row : table) {
         int x, y;

@@ -23,7 +23,8 @@ using std::chrono::milliseconds;
 const Rgb WHITE{255, 255, 255};
 const Rgb EARTH{0, 128, 255};
 const Rgb METEOR{255, 192, 0};
-const int MAX_FRAMES = 2000; // a run that goes on longer is stuck
+const int MAX_FRAMES = 2000;   // a run that shows more frames is stuck
+const int MAX_READS = 200000;  // a run that reads the keys more often is stuck
 
 // Thrown by the scripted display when a run goes on past MAX_FRAMES.
 struct run_stuck : std::runtime_error {
@@ -76,7 +77,8 @@ protected:
     {
         return game_calls{
             [this] {
-                reads++;
+                if (++reads > MAX_READS)
+                    throw run_stuck();
                 screen_reads[stage]++;
                 script(reads);
                 if (stage == 0 && key[KEY_ENTER] && !key[KEY_ESC] && !request)
@@ -108,7 +110,7 @@ protected:
             end = run_game(buffer, display, calls());
         } catch (const run_stuck &) {
             ADD_FAILURE() << "Escape or the request was never seen: the run went on past " << MAX_FRAMES
-                          << " frames";
+                          << " frames or " << MAX_READS << " key reads";
         }
         return end;
     }
@@ -122,7 +124,7 @@ protected:
             over = play_frames(buffer, calls());
         } catch (const run_stuck &) {
             ADD_FAILURE() << "Escape or the request was never seen: play went on past " << MAX_FRAMES
-                          << " frames";
+                          << " frames or " << MAX_READS << " key reads";
         }
         return over;
     }
