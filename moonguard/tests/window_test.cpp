@@ -93,6 +93,25 @@ double angle_of(int x, int y)
     return a < 0 ? a + 360 : a;
 }
 
+// The centre of the white pixels on the moon's orbit (70 pixels out, the moon's radius either side);
+// returns how many there are. Nothing else white reaches the orbit in play.
+const int MOON_PIXELS = 300; // the moon's disc of radius 12 has about 450
+int moon_centre(const WindowShot &s, double *cx, double *cy)
+{
+    int n = 0;
+    double sx = 0, sy = 0;
+    for (int y = CENTRE_Y - 83; y <= CENTRE_Y + 83; y++)
+        for (int x0 = CENTRE_X - 83; x0 <= CENTRE_X + 83; x0++)
+            if (s.at(x0, y) == WHITE && std::abs(distance_of(x0, y) - 70) <= 13) {
+                n++;
+                sx += x0;
+                sy += y;
+            }
+    *cx = n ? sx / n : 0;
+    *cy = n ? sy / n : 0;
+    return n;
+}
+
 // The program in a private X server, its window found and the pointer parked in a corner.
 class MoonguardWindow : public ::testing::TestWithParam<const char *>, protected GameWindowTest {
 protected:
@@ -139,27 +158,25 @@ TEST_P(MoonguardWindow, TitleThenPlayThenEscape)
 TEST_P(MoonguardWindow, RightArrowTurnsTheMoonClockwise)
 {
     begin_play();
-    WindowShot play = grab(x.display(), win);
-    ASSERT_EQ(play.at(320, 171), WHITE) << "the moon stands at 270 degrees before a key is pressed";
+    double mx, my;
+    ASSERT_GT(moon_centre(grab(x.display(), win), &mx, &my), MOON_PIXELS) << "the moon is not on its orbit";
+    ASSERT_NEAR(mx, 320, 1) << "the moon stands at 270 degrees before a key is pressed";
+    ASSERT_NEAR(my, 171, 1) << "the moon stands at 270 degrees before a key is pressed";
 
     // Right is held until the moon has left the top of its orbit; the first picture that shows it
     // gone shows it on the right of the earth, on its orbit.
     key_down(x.display(), XK_Right);
-    WindowShot turned = wait_for([](const WindowShot &s) { return s.at(320, 171) != WHITE; });
+    WindowShot turned = wait_for([](const WindowShot &s) {
+        double cx, cy;
+        return (moon_centre(s, &cx, &cy) > MOON_PIXELS && std::hypot(cx - 320, cy - 171) > 6) ||
+               game_over_shown(s);
+    });
     key_up(x.display(), XK_Right);
-    ASSERT_NE(turned.at(320, 171), WHITE) << "Right was not taken: the moon never left 270 degrees";
-    int n = 0;
-    double sx = 0, sy = 0;
-    for (int y = 40; y < 440; y++)
-        for (int x0 = 200; x0 < 440; x0++)
-            if (turned.at(x0, y) == WHITE && std::abs(distance_of(x0, y) - 70) <= 13) {
-                n++;
-                sx += x0;
-                sy += y;
-            }
-    ASSERT_GT(n, 300) << "the moon is not on its orbit";
-    EXPECT_GT(sx / n, CENTRE_X + 5) << "the moon turned left, not right";
-    EXPECT_NEAR(distance_of(static_cast<int>(sx / n), static_cast<int>(sy / n)), 70, 3);
+    ASSERT_FALSE(game_over_shown(turned)) << "a meteor ended the game before Right was taken";
+    ASSERT_GT(moon_centre(turned, &mx, &my), MOON_PIXELS) << "the moon left its orbit";
+    ASSERT_GT(std::hypot(mx - 320, my - 171), 6) << "Right was not taken: the moon never left 270 degrees";
+    EXPECT_GT(mx, CENTRE_X + 5) << "the moon turned left, not right";
+    EXPECT_NEAR(std::hypot(mx - CENTRE_X, my - CENTRE_Y), 70, 2) << "the moon left its orbit";
     end_with_escape();
 }
 
