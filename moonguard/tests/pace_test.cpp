@@ -73,6 +73,7 @@ protected:
         return frame_clock::time_point(duration_cast<frame_clock::duration>(clock_ms));
     }
 
+    // The scripted keys, clock, request and display, as the frame calls them.
     game_calls calls()
     {
         return game_calls{

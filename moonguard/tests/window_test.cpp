@@ -51,12 +51,14 @@ bool shows_text(const WindowShot &s, const std::vector<std::pair<int, int>> &tex
     return !text.empty();
 }
 
+// The title's text pixels, worked out once.
 const std::vector<std::pair<int, int>> &title_text()
 {
     static const std::vector<std::pair<int, int>> pixels = text_pixels(draw_title);
     return pixels;
 }
 
+// The game-over lines' text pixels, worked out once.
 const std::vector<std::pair<int, int>> &game_over_text()
 {
     static const std::vector<std::pair<int, int>> pixels = text_pixels(draw_game_over);
@@ -82,11 +84,13 @@ bool game_over_shown(const WindowShot &s)
     return shows_text(s, game_over_text()) && s.count(EARTH) > EARTH_PIXELS;
 }
 
-// Distance and angle (degrees, 0 to 360, clockwise from the right) of a pixel from the earth's centre.
+// The distance of a pixel from the earth's centre.
 double distance_of(int x, int y)
 {
     return std::hypot(x - CENTRE_X, y - CENTRE_Y);
 }
+
+// The direction of a pixel from the earth's centre, in degrees 0 to 360, clockwise from the right.
 double angle_of(int x, int y)
 {
     double a = std::atan2(y - CENTRE_Y, x - CENTRE_X) * 180 / M_PI;
