@@ -1,13 +1,13 @@
-// The moon-guard program: start-up, title screen, paced play loop, game-over screen.
-// MOONGUARD_PROGRAM names the program, which also chooses the angles its meteors come from.
+// The moon-guard program: start-up, then the title, the paced play loop and the game-over screen
+// on the real window. MOONGUARD_PROGRAM names the program, which also chooses the angles its
+// meteors come from.
 
 #include <allegro.h>
 
-#include <chrono>
 #include <ctime>
 
 #include "arcade_random.h"
-#include "moonguard_draw.h"
+#include "end_request.h"
 #include "moonguard_pace.h"
 #include "moonguard_rules.h"
 #include "startup_failure.h"
@@ -16,7 +16,6 @@ const int SCREEN_WIDTH = 640;
 const int SCREEN_HEIGHT = 480;
 
 BITMAP *buffer = nullptr;
-std::chrono::steady_clock::time_point start_time;
 
 // Starts Allegro, the window and the back buffer, or reports why not and exits with status 1.
 static void start_up()
@@ -36,51 +35,24 @@ static void start_up()
     if (!buffer)
         startup_failure(MOONGUARD_PROGRAM, "cannot create the back buffer");
     clear_to_color(buffer, makecol(0, 0, 0)); // a new bitmap's content is unset
+    install_end_request_handlers(MOONGUARD_PROGRAM);
 }
 
-// Shows the title and waits, without pause, for Enter or Escape.
-static void title_screen()
+// Copies a finished play frame to the window.
+static void show_frame(BITMAP *frame)
 {
-    draw_title(screen);
-    while (!key[KEY_ENTER] && !key[KEY_ESC])
-        poll_keyboard();
+    blit(frame, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
 }
 
-// Runs play frames until Escape (returns false) or the game is over (returns true).
-static bool play()
-{
-    for (;;) {
-        if (key[KEY_ESC])
-            return false;
-        start_time = std::chrono::steady_clock::now();
-        play_step();
-        draw_play(buffer);
-        blit(buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-        clear_to_color(buffer, makecol(0, 0, 0));
-        if (gameover)
-            return true;
-        wait_frame_end(start_time);
-        loop_num++;
-    }
-}
-
-// Writes the game-over lines over the last frame and waits for Escape.
-static void game_over_screen()
-{
-    draw_game_over(screen);
-    while (!key[KEY_ESC])
-        poll_keyboard();
-}
-
-// Runs the title, play and game-over screens in turn.
+// Runs the title, play and game-over screens on the window; ends with 0 after Escape, or with
+// 128 plus the signal after a termination request.
 int main()
 {
     start_up();
     set_spawn_angles_for(MOONGUARD_PROGRAM);
-    title_screen();
-    if (play())
-        game_over_screen();
+    game_calls calls{[] { poll_keyboard(); }, [] { return frame_clock::now(); }, end_requested, show_frame};
+    run_game(buffer, screen, calls);
     destroy_bitmap(buffer);
-    return 0;
+    return end_request_status();
 }
 END_OF_MAIN()

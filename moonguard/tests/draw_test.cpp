@@ -49,6 +49,8 @@ TEST_F(MoonguardDraw, PolarPointUsesTheDivisorAndTruncates)
         // angle, radius, x, y
         {270, 70, 320, 171}, {180, 70, 251, 240}, {0, 70, 390, 240}, {90, 70, 320, 309},
         {45, 100, 390, 310}, {225, 100, 250, 170},
+        // where the 57.32 divisor and a true radian part by a pixel
+        {50, 70, 365, 293}, {59, 70, 356, 299}, {140, 70, 267, 285},
     };
     for (const auto &row : table) {
         int x, y;
@@ -145,6 +147,25 @@ TEST_F(MoonguardDraw, MeteorThatEndsTheGameIsDrawnOverTheEarth)
     EXPECT_EQ(pixel_rgb(bmp, 320, 202), METEOR);
     EXPECT_EQ(pixel_rgb(bmp, 320, 203 - 7), METEOR);
     EXPECT_EQ(pixel_rgb(bmp, 320, 203 - 8), BLACK);
+}
+
+TEST_F(MoonguardDraw, MeteorsAndRingsLieOverTheEarthAndTheMoon)
+{
+    // The moon at 0 degrees stands at (390, 240). Slot 0: a stage-5 ring of radius 50 around
+    // (370, 240), through the earth's centre; slot 1: a stage-2 ring of radius 20 around the same
+    // point, through the moon's centre; slot 2: a meteor at (400, 240), over the moon's right edge.
+    p_angle = 0;
+    block[0] = meteor{50, 0, 5};
+    block[1] = meteor{50, 0, 2};
+    block[2] = meteor{80, 0, 0};
+    active[2] = true;
+    draw_play(bmp);
+    EXPECT_EQ(pixel_rgb(bmp, 320, 240), METEOR) << "a ring over the earth";
+    EXPECT_EQ(pixel_rgb(bmp, 321, 240), EARTH);
+    EXPECT_EQ(pixel_rgb(bmp, 390, 240), METEOR) << "a ring over the moon";
+    EXPECT_EQ(pixel_rgb(bmp, 391, 240), WHITE);
+    EXPECT_EQ(pixel_rgb(bmp, 395, 240), METEOR) << "a meteor over the moon";
+    EXPECT_EQ(pixel_rgb(bmp, 392, 240), WHITE);
 }
 
 TEST_F(MoonguardDraw, ScoreTextAtItsCorner)

@@ -79,6 +79,9 @@ TEST_F(MoonguardRules, SpawnFillsTheLowestFreeSlotDistanceFirst)
 
     spawn_meteor();
     EXPECT_TRUE(active[3]);
+    EXPECT_FALSE(active[4]);
+    spawn_meteor();
+    EXPECT_TRUE(active[4]) << "the last slot is filled too";
 }
 
 TEST_F(MoonguardRules, SpawnWithEverySlotActiveChangesNothing)

@@ -1,39 +1,156 @@
-// The real moon-guard programs in a private X server, driven by synthetic keys.
+// The real moon-guard programs in a private X server, driven by synthetic keys and ended by
+// Escape, by termination requests and by the loss of their display.
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <chrono>
+#include <cmath>
+#include <algorithm>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "headless.h"
+#include "moonguard_draw.h"
 #include "xwindow.h"
 
 namespace {
 
 const Rgb WHITE{255, 255, 255};
 const Rgb EARTH{0, 128, 255};
+const Rgb METEOR{255, 192, 0};
+const int CENTRE_X = 320;
+const int CENTRE_Y = 240;
 const int GAME_OVER_MS = 30000;
+const int EARTH_PIXELS = 4000;       // the earth's disc of radius 40 has about 5000 pixels
+const double RING_REACH = 179;       // no ring reaches farther from the earth's centre than 89 + 90
+const double RIGHT_GAP_HALF = 27;    // moonguard_r's meteors keep (30 - a disc's half width) degrees off
 
-// True while the three title lines stand in the window.
+// The white pixels of text drawn by one of the game's text screens on a black picture.
+std::vector<std::pair<int, int>> text_pixels(void (*draw)(BITMAP *))
+{
+    headless_allegro();
+    TestBitmap bmp{640, 480};
+    draw(bmp);
+    std::vector<std::pair<int, int>> pixels;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+            if (pixel_rgb(bmp, x, y) == WHITE)
+                pixels.emplace_back(x, y);
+    return pixels;
+}
+
+// True when every pixel of the given text stands white in the picture.
+bool shows_text(const WindowShot &s, const std::vector<std::pair<int, int>> &text)
+{
+    for (const auto &p : text)
+        if (s.at(p.first, p.second) != WHITE)
+            return false;
+    return !text.empty();
+}
+
+// The title's text pixels, worked out once.
+const std::vector<std::pair<int, int>> &title_text()
+{
+    static const std::vector<std::pair<int, int>> pixels = text_pixels(draw_title);
+    return pixels;
+}
+
+// The game-over lines' text pixels, worked out once.
+const std::vector<std::pair<int, int>> &game_over_text()
+{
+    static const std::vector<std::pair<int, int>> pixels = text_pixels(draw_game_over);
+    return pixels;
+}
+
+// The title: its three lines whole, and no earth.
 bool title_shown(const WindowShot &s)
 {
-    return s.count(WHITE, 0, 200, 640, 248) > 300;
+    return shows_text(s, title_text()) && s.count(EARTH) == 0;
+}
+
+// Play: the earth, and the title gone.
+bool play_shown(const WindowShot &s)
+{
+    return s.count(EARTH) > EARTH_PIXELS && s.count(WHITE, 0, 200, 640, 208) < 20 &&
+           !shows_text(s, game_over_text());
+}
+
+// The game-over screen: its two lines whole over the last frame, whose earth is still there.
+bool game_over_shown(const WindowShot &s)
+{
+    return shows_text(s, game_over_text()) && s.count(EARTH) > EARTH_PIXELS;
+}
+
+// The distance of a pixel from the earth's centre.
+double distance_of(int x, int y)
+{
+    return std::hypot(x - CENTRE_X, y - CENTRE_Y);
+}
+
+// The direction of a pixel from the earth's centre, in degrees 0 to 360, clockwise from the right.
+double angle_of(int x, int y)
+{
+    double a = std::atan2(y - CENTRE_Y, x - CENTRE_X) * 180 / M_PI;
+    return a < 0 ? a + 360 : a;
+}
+
+// The centre of the white pixels on the moon's orbit (70 pixels out, the moon's radius either side);
+// returns how many there are. Nothing else white reaches the orbit in play.
+const int MOON_PIXELS = 300; // the moon's disc of radius 12 has about 450
+int moon_centre(const WindowShot &s, double *cx, double *cy)
+{
+    int n = 0;
+    double sx = 0, sy = 0;
+    for (int y = CENTRE_Y - 83; y <= CENTRE_Y + 83; y++)
+        for (int x0 = CENTRE_X - 83; x0 <= CENTRE_X + 83; x0++)
+            if (s.at(x0, y) == WHITE && std::abs(distance_of(x0, y) - 70) <= 13) {
+                n++;
+                sx += x0;
+                sy += y;
+            }
+    *cx = n ? sx / n : 0;
+    *cy = n ? sy / n : 0;
+    return n;
 }
 
 // The program in a private X server, its window found and the pointer parked in a corner.
 class MoonguardWindow : public ::testing::TestWithParam<const char *>, protected GameWindowTest {
 protected:
     void SetUp() override { start(GetParam(), 600, 400); }
+
+    // Waits for the title, then holds Enter until play is shown.
+    void begin_play()
+    {
+        ASSERT_TRUE(title_shown(wait_for(title_shown))) << "the title never came";
+        key_down(x.display(), XK_Return);
+        bool playing = play_shown(wait_for(play_shown));
+        key_up(x.display(), XK_Return);
+        ASSERT_TRUE(playing) << "Enter was not taken: play never came";
+    }
+
+    // Plays with no key held until the game-over screen is shown; returns its picture.
+    WindowShot reach_game_over()
+    {
+        WindowShot over = wait_for(game_over_shown, GAME_OVER_MS);
+        EXPECT_TRUE(game_over_shown(over)) << "no meteor reached the earth: the game-over screen never came";
+        return over;
+    }
 };
 
 TEST_P(MoonguardWindow, TitleThenPlayThenEscape)
 {
     WindowShot title = wait_for(title_shown);
-    // The three title lines stand in their rows, nothing else is white.
-    EXPECT_GT(title.count(WHITE, 0, 200, 640, 208), 50);
-    EXPECT_GT(title.count(WHITE, 0, 220, 640, 228), 200);
-    EXPECT_GT(title.count(WHITE, 0, 240, 640, 248), 50);
-    EXPECT_EQ(title.count(WHITE), title.count(WHITE, 0, 200, 640, 248));
-    EXPECT_EQ(title.count(EARTH), 0);
+    ASSERT_TRUE(title_shown(title)) << "the title never came";
+    // The three title lines, and nothing else, are white.
+    EXPECT_EQ(title.count(WHITE), static_cast<int>(title_text().size()));
 
-    key_tap(x.display(), XK_Return);
-    WindowShot play = wait_for([](const WindowShot &s) { return s.at(320, 240) == EARTH; });
+    key_down(x.display(), XK_Return);
+    WindowShot play = wait_for(play_shown);
+    key_up(x.display(), XK_Return);
+    ASSERT_TRUE(play_shown(play)) << "Enter was not taken: the title is still shown";
     EXPECT_EQ(play.at(320, 240), EARTH);
     EXPECT_EQ(play.at(320, 240 - 39), EARTH);
     EXPECT_EQ(play.at(320, 171), WHITE) << "the moon stands at 270 degrees";
@@ -44,43 +161,233 @@ TEST_P(MoonguardWindow, TitleThenPlayThenEscape)
 
 TEST_P(MoonguardWindow, RightArrowTurnsTheMoonClockwise)
 {
-    wait_for(title_shown);
-    key_tap(x.display(), XK_Return);
-    WindowShot play = wait_for([](const WindowShot &s) { return s.at(320, 171) == WHITE; });
-    ASSERT_EQ(play.at(320, 171), WHITE);
+    begin_play();
+    double mx, my;
+    ASSERT_GT(moon_centre(grab(x.display(), win), &mx, &my), MOON_PIXELS) << "the moon is not on its orbit";
+    ASSERT_NEAR(mx, 320, 1) << "the moon stands at 270 degrees before a key is pressed";
+    ASSERT_NEAR(my, 171, 1) << "the moon stands at 270 degrees before a key is pressed";
 
-    key_tap(x.display(), XK_Right, 100);
-    // The moon leaves the top of its orbit towards the right of the earth, and stays on the orbit.
-    WindowShot turned = wait_for([](const WindowShot &s) { return s.at(320, 171) != WHITE; });
-    EXPECT_NE(turned.at(320, 171), WHITE);
-    EXPECT_EQ(turned.count(WHITE, 100, 60, 320, 240), 0) << "the moon must not turn left";
-    EXPECT_GT(turned.count(WHITE, 321, 60, 640, 480), 300) << "the moon turned right";
+    // Right is held until the moon has left the top of its orbit; the first picture that shows it
+    // gone shows it on the right of the earth, on its orbit.
+    key_down(x.display(), XK_Right);
+    WindowShot turned = wait_for([](const WindowShot &s) {
+        double cx, cy;
+        return (moon_centre(s, &cx, &cy) > MOON_PIXELS && std::hypot(cx - 320, cy - 171) > 6) ||
+               game_over_shown(s);
+    });
+    key_up(x.display(), XK_Right);
+    ASSERT_FALSE(game_over_shown(turned)) << "a meteor ended the game before Right was taken";
+    ASSERT_GT(moon_centre(turned, &mx, &my), MOON_PIXELS) << "the moon left its orbit";
+    ASSERT_GT(std::hypot(mx - 320, my - 171), 6) << "Right was not taken: the moon never left 270 degrees";
+    EXPECT_GT(mx, CENTRE_X + 5) << "the moon turned left, not right";
+    EXPECT_NEAR(std::hypot(mx - CENTRE_X, my - CENTRE_Y), 70, 2) << "the moon left its orbit";
     end_with_escape();
 }
 
 TEST_P(MoonguardWindow, EscapeOnTheTitleEndsTheProgram)
 {
-    wait_for(title_shown);
+    ASSERT_TRUE(title_shown(wait_for(title_shown))) << "the title never came";
     end_with_escape();
 }
 
 TEST_P(MoonguardWindow, AMeteorReachingTheEarthShowsGameOverUntilEscape)
 {
-    wait_for(title_shown);
-    key_tap(x.display(), XK_Return);
-    // Left alone, a meteor reaches the earth within a few seconds; the game-over lines are the only
-    // white pixels that can stand in rows 240 to 267.
-    wait_for([](const WindowShot &s) { return s.count(WHITE, 0, 240, 640, 268) > 100; }, GAME_OVER_MS);
+    begin_play();
+    WindowShot over = reach_game_over();
+    ASSERT_TRUE(game_over_shown(over));
+    // The last frame stays under the lines, the meteor that ended the game over the earth's disc.
+    int meteor_on_earth = 0;
+    for (int y = 195; y < 286; y++)
+        for (int x0 = 275; x0 < 366; x0++)
+            meteor_on_earth += over.at(x0, y) == METEOR && distance_of(x0, y) <= 40;
+    EXPECT_GT(meteor_on_earth, 10) << "the frame with the meteor at the earth was not shown";
     pause_ms(300);
-    WindowShot over = grab(x.display(), win);
-    ASSERT_GT(over.count(WHITE, 280, 240, 360, 248), 30) << "Game Over";
-    EXPECT_GT(over.count(WHITE, 250, 260, 390, 268), 50) << "Press esc to quit";
-    EXPECT_GT(over.count(EARTH), 1000) << "the last play frame stays under the text";
+    WindowShot later = grab(x.display(), win);
+    EXPECT_TRUE(game_over_shown(later)) << "the game-over screen did not stay";
+    EXPECT_EQ(later.count(METEOR), over.count(METEOR)) << "play went on under the game-over lines";
     EXPECT_TRUE(game().running()) << "the game-over screen waits for Escape";
     end_with_escape();
 }
 
+// The centres of the whole meteor discs in a picture: blobs of meteor colour that are a disc of
+// radius 7 and nothing more (a ring touching a disc makes a blob of another size).
+std::vector<std::pair<double, double>> meteor_centres(const WindowShot &s)
+{
+    static const int disc_pixels = [] {
+        headless_allegro();
+        TestBitmap bmp{40, 40};
+        circlefill(bmp, 20, 20, 7, makecol(255, 192, 0));
+        return count_rgb(bmp, METEOR);
+    }();
+    std::vector<std::pair<double, double>> centres;
+    std::vector<char> seen(static_cast<size_t>(s.w) * s.h, 0);
+    for (int y = 0; y < s.h; y++)
+        for (int x0 = 0; x0 < s.w; x0++) {
+            if (seen[static_cast<size_t>(y) * s.w + x0] || s.at(x0, y) != METEOR)
+                continue;
+            std::vector<std::pair<int, int>> todo{{x0, y}};
+            seen[static_cast<size_t>(y) * s.w + x0] = 1;
+            int n = 0, lx = x0, hx = x0, ly = y, hy = y;
+            while (!todo.empty()) {
+                auto [px, py] = todo.back();
+                todo.pop_back();
+                n++;
+                lx = std::min(lx, px), hx = std::max(hx, px), ly = std::min(ly, py), hy = std::max(hy, py);
+                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    int qx = px + dx, qy = py + dy;
+                    if (qx < 0 || qy < 0 || qx >= s.w || qy >= s.h)
+                        continue;
+                    size_t i = static_cast<size_t>(qy) * s.w + qx;
+                    if (!seen[i] && s.at(qx, qy) == METEOR) {
+                        seen[i] = 1;
+                        todo.emplace_back(qx, qy);
+                    }
+                }
+            }
+            if (n == disc_pixels && hx - lx == 14 && hy - ly == 14)
+                centres.emplace_back((lx + hx) / 2.0, (ly + hy) / 2.0);
+        }
+    return centres;
+}
+
+TEST_P(MoonguardWindow, MeteorsFlyAHundredPixelsASecond)
+{
+    // Two pixels a frame at 50 frames a second. Each meteor is followed by its direction; a busy
+    // machine can only hold the game back, so the fastest flight over any stretch of MEASURE_S
+    // seconds is the game's own pace. It must never pass 100 pixels a second; the lower bound only
+    // tells a frame of twice its time, since a loaded machine starves the game of whole frames
+    // (the exact period is held by the frame's own test on a scripted clock).
+    const double MEASURE_S = 0.8;
+    begin_play();
+    struct Sample {
+        double t, r;
+    };
+    struct Track {
+        double angle;
+        std::vector<Sample> samples;
+    };
+    std::vector<Track> tracks;
+    auto t_start = std::chrono::steady_clock::now();
+    for (;;) {
+        auto before = std::chrono::steady_clock::now();
+        WindowShot s = grab(x.display(), win);
+        auto after = std::chrono::steady_clock::now();
+        double t = std::chrono::duration<double>((before - t_start) + (after - before) / 2).count();
+        if (game_over_shown(s) || t > 20)
+            break;
+        for (auto [cx, cy] : meteor_centres(s)) {
+            double a = angle_of(static_cast<int>(cx), static_cast<int>(cy));
+            double r = std::hypot(cx - CENTRE_X, cy - CENTRE_Y);
+            Track *track = nullptr;
+            for (Track &k : tracks)
+                if (std::abs(k.angle - a) < 2 && r <= k.samples.back().r)
+                    track = &k;
+            if (track)
+                track->samples.push_back(Sample{t, r});
+            else
+                tracks.push_back(Track{a, {Sample{t, r}}});
+        }
+        pause_ms(30);
+    }
+    double fastest = -1, over = 0;
+    for (const Track &k : tracks)
+        for (size_t i = 0; i < k.samples.size(); i++)
+            for (size_t j = i + 1; j < k.samples.size(); j++) {
+                double dt = k.samples[j].t - k.samples[i].t;
+                double speed = (k.samples[i].r - k.samples[j].r) / dt;
+                if (dt >= MEASURE_S && speed > fastest) {
+                    fastest = speed;
+                    over = dt;
+                }
+            }
+    ASSERT_GE(fastest, 0) << "no meteor was seen flying for " << MEASURE_S << " s";
+    EXPECT_GE(fastest, 60) << "pixels a second at best, over " << over << " s: play runs slower than 50 frames a second";
+    EXPECT_LE(fastest, 112) << "pixels a second, over " << over << " s: play runs faster than 50 frames a second";
+    end_with_escape();
+}
+
+TEST_P(MoonguardWindow, LosingTheDisplayInPlayEndsWithOneLine)
+{
+    begin_play();
+    std::string path = GetParam();
+    expect_clean_end_on_lost_display(x, game(), path.substr(path.rfind('/') + 1));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, MoonguardWindow, ::testing::Values(MOONGUARD_PATH, MOONGUARD_R_PATH));
+
+// moonguard_r in its window, game after game until enough meteors were seen.
+class MoonguardRWindow : public ::testing::Test, protected GameWindowTest {};
+
+TEST_F(MoonguardRWindow, NoMeteorComesFromTheRightOfTheEarth)
+{
+    // With meteors from the whole circle, one in six would come from the empty sector: over
+    // wanted_meteors meteors, a program that fills it passes only about once in forty runs.
+    const int wanted_meteors = 20;
+    const int most_games = 16;
+    std::vector<double> meteors; // the direction of each meteor seen, in degrees
+    int outside = 0;
+    for (int game_no = 0; game_no < most_games && static_cast<int>(meteors.size()) < wanted_meteors; game_no++) {
+        start(MOONGUARD_R_PATH, 600, 400);
+        ASSERT_TRUE(title_shown(wait_for(title_shown))) << "the title never came";
+        key_down(x.display(), XK_Return);
+        bool playing = play_shown(wait_for(play_shown));
+        key_up(x.display(), XK_Return);
+        ASSERT_TRUE(playing) << "Enter was not taken: play never came";
+        bool over = game_over_shown(wait_for(
+            [&](const WindowShot &s) {
+                for (auto [cx, cy] : meteor_centres(s)) {
+                    double a = angle_of(static_cast<int>(cx), static_cast<int>(cy));
+                    if (std::none_of(meteors.begin(), meteors.end(), [a](double m) { return std::abs(m - a) < 2; }))
+                        meteors.push_back(a);
+                }
+                for (int y = 0; y < 480; y++)
+                    for (int x0 = 0; x0 < 640; x0++)
+                        if (s.at(x0, y) == METEOR && distance_of(x0, y) > RING_REACH) {
+                            double a = angle_of(x0, y);
+                            if ((a < RIGHT_GAP_HALF || a > 360 - RIGHT_GAP_HALF) && outside++ == 0)
+                                ADD_FAILURE() << "a meteor came from " << a << " degrees";
+                        }
+                return game_over_shown(s);
+            },
+            GAME_OVER_MS));
+        ASSERT_TRUE(over) << "no meteor reached the earth: the game-over screen never came";
+        end_with_escape();
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GE(static_cast<int>(meteors.size()), wanted_meteors) << "too few meteors were seen";
+}
+
+// A screen of the game, a termination request, and the status that must follow.
+using SignalCase = std::tuple<const char *, int, int>; // program, screen (0 title, 1 play, 2 game over), signal
+
+class MoonguardSignal : public ::testing::TestWithParam<SignalCase>, protected GameWindowTest {
+protected:
+    void SetUp() override { start(std::get<0>(GetParam()), 600, 400); }
+};
+
+TEST_P(MoonguardSignal, ATerminationRequestEndsTheScreenCleanly)
+{
+    int screen_no = std::get<1>(GetParam());
+    ASSERT_TRUE(title_shown(wait_for(title_shown))) << "the title never came";
+    if (screen_no >= 1) {
+        key_down(x.display(), XK_Return);
+        bool playing = play_shown(wait_for(play_shown));
+        key_up(x.display(), XK_Return);
+        ASSERT_TRUE(playing) << "Enter was not taken: play never came";
+    }
+    if (screen_no == 2) {
+        ASSERT_TRUE(game_over_shown(wait_for(game_over_shown, GAME_OVER_MS)))
+            << "no meteor reached the earth: the game-over screen never came";
+    }
+    if (screen_no == 1) {
+        ASSERT_TRUE(play_shown(grab(x.display(), win))) << "play ended before the request";
+    }
+    expect_clean_end_on_signal(game(), std::get<2>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, MoonguardSignal,
+                         ::testing::Combine(::testing::Values(MOONGUARD_PATH, MOONGUARD_R_PATH),
+                                            ::testing::Values(0, 1, 2), ::testing::Values(SIGINT, SIGTERM, SIGHUP)));
 
 TEST(MoonguardNoDisplay, PrintsOneLineAndExitsWithOne)
 {
