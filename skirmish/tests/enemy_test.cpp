@@ -266,6 +266,28 @@ TEST_F(ArenaTest, AimErrorDrawsXThenYAndCancellingErrorsAimRight)
     EXPECT_NE(aim_angle(oy - ox, ox - oy), 0);
 }
 
+TEST_F(ArenaTest, EnemyAimsFromItsFractionalPlace)
+{
+    // The aim point, error included, lies about 1.9 pixels right of the enemy and 1 below: cut to
+    // whole pixels the displacement would aim at 32 units (or 0) instead of about 20.
+    const unsigned seed = 777;
+    arcade_srand(seed);
+    int ox = 40 - arcade_rand() % 80;
+    int oy = 40 - arcade_rand() % 80;
+    player_x = 200;
+    player_y = 200;
+    Enemy *e = enemy_at(static_cast<float>(200 + ox) - 1.9f, static_cast<float>(199 + oy) - 0.15f, 64);
+    e->cooldown = 0;
+    arcade_srand(seed);
+    e->act();
+    ASSERT_EQ(Projectile::projectiles.size(), 1u);
+    float ax = ox + (player_x - e->x);
+    float ay = oy + (player_y - e->y);
+    ASSERT_NE(aim_angle(ax, ay), aim_angle(static_cast<int>(ax), static_cast<int>(ay)));
+    EXPECT_EQ(Projectile::projectiles[0]->heading, aim_angle(ax, ay));
+    EXPECT_NEAR(Projectile::projectiles[0]->heading, 20, 1);
+}
+
 TEST_F(ArenaTest, AimErrorsStayWithin40PixelsPerAxis)
 {
     // The player far to the right: every angle stays within the cone of a 40 pixel error on each axis.
