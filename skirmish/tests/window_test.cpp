@@ -22,6 +22,8 @@ namespace {
 const Rgb WHITE{255, 255, 255};
 const Rgb GREEN{0, 255, 0};
 const Rgb DARK_RED{127, 0, 0};
+const int MEASURED_SECONDS = 6;       // the time over which the pass rate is measured
+const double RATE_TOLERANCE = 0.05;   // a share of the expected rate
 
 // The bounding box of the green pixels of a picture; empty when there are none.
 struct Box {
@@ -135,9 +137,9 @@ bool same_enemy_squares(const WindowShot &s, BITMAP *frame)
 }
 
 // Plays the walled game from its unseeded start without a window, with no key or button and the
-// pointer on the player, and returns the first pass up to last_pass whose frame shows the window's
-// enemy squares, or 0 when none does.
-int pass_showing_the_same_enemies(const WindowShot &s, int last_pass)
+// pointer on the player, and returns the first pass from first_pass up to last_pass whose frame
+// shows the window's enemy squares, or 0 when none does.
+int pass_showing_the_same_enemies(const WindowShot &s, int last_pass, int first_pass = 1)
 {
     headless_allegro(32);
     release_all_keys();
@@ -151,6 +153,8 @@ int pass_showing_the_same_enemies(const WindowShot &s, int last_pass)
     int found = 0;
     for (int pass = 1; pass <= last_pass && found == 0; pass++) {
         logic_step();
+        if (pass < first_pass)
+            continue;
         draw_frame(frame);
         if (same_enemy_squares(s, frame))
             found = pass;
@@ -159,27 +163,49 @@ int pass_showing_the_same_enemies(const WindowShot &s, int last_pass)
     return found;
 }
 
-TEST_F(ArenaWindow, WalledOpeningEnemiesComeFromTheUnseededGenerator)
+// Seconds on a monotonic clock since the given moment.
+double seconds_since(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+TEST_F(ArenaWindow, WalledOpeningEnemiesComeFromTheUnseededGeneratorAt250PassesASecond)
 {
     auto launched = std::chrono::steady_clock::now();
     ASSERT_NO_FATAL_FAILURE(start(SKIRMISH_R_PATH, 320, 240));
     // The program cannot be further on than the timer's ticks since it was launched allow.
     auto passes_so_far = [launched] {
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - launched).count();
-        return PASSES_PER_TICK * (static_cast<int>(ms * 1193181.0 / 1000.0 / LOGIC_TIMER_PERIOD) + 2);
+        return PASSES_PER_TICK * (static_cast<int>(seconds_since(launched) * 1193181.0 / LOGIC_TIMER_PERIOD) + 2);
     };
     int pass = 0;
+    double first_seen = 0;
     WindowShot shot = await(
         [&](const WindowShot &s) {
+            first_seen = seconds_since(launched); // the picture was just taken
             pass = pass_showing_the_same_enemies(s, passes_so_far());
             return pass > 0;
         },
         "the window never showed the enemy squares of the unseeded opening");
-    EXPECT_GT(pass, 0) << "the enemy squares are those of the unseeded opening, some passes on";
+    ASSERT_GT(pass, 0) << "the enemy squares are those of the unseeded opening, some passes on";
     EXPECT_GT(shot.count(DARK_RED), 0);
     std::printf("the window showed the enemies of pass %d\n", pass);
     if (HasFailure())
         shot.save_ppm("/tmp/skirmish_r_opening.ppm");
+
+    // Some seconds later the window shows a pass as many passes on as the pace makes in that time:
+    // 7 a tick of 33333 timer units, 250.6 a second (6 a tick, or a tick of 39772 units, would make
+    // about 210; a tick of 28000 units about 298). A busy machine may lag a tick or so at either end.
+    pause_ms(MEASURED_SECONDS * 1000);
+    double later_seen = seconds_since(launched);
+    WindowShot later = grab(x.display(), win);
+    int later_pass = pass_showing_the_same_enemies(later, passes_so_far(), pass);
+    ASSERT_GT(later_pass, 0) << "the window no longer showed the enemies of the unseeded game, or showed "
+                                "them further on than the timer allows";
+    double rate = (later_pass - pass) / (later_seen - first_seen);
+    RecordProperty("passes_per_second", std::to_string(rate));
+    std::printf("pass %d %.3f s later: %.1f passes a second\n", later_pass, later_seen - first_seen, rate);
+    const double expected = PASSES_PER_TICK * 1193181.0 / LOGIC_TIMER_PERIOD;
+    EXPECT_NEAR(rate, expected, expected * RATE_TOLERANCE) << "the game does not run 7 passes a tick of 33333 units";
     end_with_escape();
 }
 
