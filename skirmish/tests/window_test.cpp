@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "arcade_random.h"
 #include "headless.h"
@@ -22,7 +23,9 @@ namespace {
 const Rgb WHITE{255, 255, 255};
 const Rgb GREEN{0, 255, 0};
 const Rgb DARK_RED{127, 0, 0};
-const int MEASURED_SECONDS = 6;       // the time over which the pass rate is measured
+const int RATE_READINGS = 15;         // readings of the pass shown, for the pass rate
+const double READING_GAP_S = 0.5;     // seconds between two readings
+const int READING_ATTEMPTS = 5;       // pictures taken for one reading at most
 const double RATE_TOLERANCE = 0.05;   // a share of the expected rate
 
 // The bounding box of the green pixels of a picture; empty when there are none.
@@ -192,19 +195,49 @@ TEST_F(ArenaWindow, WalledOpeningEnemiesComeFromTheUnseededGeneratorAt250PassesA
     if (HasFailure())
         shot.save_ppm("/tmp/skirmish_r_opening.ppm");
 
-    // Some seconds later the window shows a pass as many passes on as the pace makes in that time:
-    // 7 a tick of 33333 timer units, 250.6 a second (6 a tick, or a tick of 39772 units, would make
-    // about 210; a tick of 28000 units about 298). A busy machine may lag a tick or so at either end.
-    pause_ms(MEASURED_SECONDS * 1000);
-    double later_seen = seconds_since(launched);
-    WindowShot later = grab(x.display(), win);
-    int later_pass = pass_showing_the_same_enemies(later, passes_so_far(), pass);
-    ASSERT_GT(later_pass, 0) << "the window no longer showed the enemies of the unseeded game, or showed "
-                                "them further on than the timer allows";
-    double rate = (later_pass - pass) / (later_seen - first_seen);
-    RecordProperty("passes_per_second", std::to_string(rate));
-    std::printf("pass %d %.3f s later: %.1f passes a second\n", later_pass, later_seen - first_seen, rate);
+    // Then the window is read every half second for some seconds, each picture matched to the pass it
+    // shows. The pace is 7 passes a tick of 33333 timer units, 250.6 a second (6 a tick, or a tick of
+    // 39772 units, would make about 210; a tick of 28000 units about 298). A busy machine can leave
+    // the program some passes behind the timer at a reading, never ahead: the rate is taken between
+    // the readings nearest the timer in the first and in the last third.
+    struct Reading {
+        double seconds;
+        int pass;
+    };
+    std::vector<Reading> readings;
+    int last = pass;
+    for (int i = 0; i < RATE_READINGS; i++) {
+        double due = first_seen + READING_GAP_S * (i + 1);
+        double now = seconds_since(launched);
+        if (now < due)
+            pause_ms(static_cast<int>((due - now) * 1000));
+        // A picture taken while the program is copying its frame can mix two passes: read again.
+        double seen = 0;
+        int found = 0;
+        for (int attempt = 0; attempt < READING_ATTEMPTS && found == 0; attempt++) {
+            seen = seconds_since(launched);
+            found = pass_showing_the_same_enemies(grab(x.display(), win), passes_so_far(), last);
+        }
+        ASSERT_GT(found, 0) << "reading " << i << ": the window no longer showed the enemies of the unseeded game, "
+                               "or showed them further on than the timer allows";
+        last = found;
+        readings.push_back({seen, last});
+    }
     const double expected = PASSES_PER_TICK * 1193181.0 / LOGIC_TIMER_PERIOD;
+    auto nearest_the_timer = [&](int from, int to) {
+        int best = from;
+        for (int i = from; i < to; i++)
+            if (readings[i].pass - expected * readings[i].seconds >
+                readings[best].pass - expected * readings[best].seconds)
+                best = i;
+        return readings[best];
+    };
+    Reading early = nearest_the_timer(0, RATE_READINGS / 3);
+    Reading late = nearest_the_timer(RATE_READINGS - RATE_READINGS / 3, RATE_READINGS);
+    double rate = (late.pass - early.pass) / (late.seconds - early.seconds);
+    RecordProperty("passes_per_second", std::to_string(rate));
+    std::printf("passes %d to %d in %.3f s: %.1f passes a second\n", early.pass, late.pass,
+                late.seconds - early.seconds, rate);
     EXPECT_NEAR(rate, expected, expected * RATE_TOLERANCE) << "the game does not run 7 passes a tick of 33333 units";
     end_with_escape();
 }
