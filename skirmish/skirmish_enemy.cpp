@@ -35,9 +35,21 @@ Enemy::Enemy(int x0, int y0)
     cooldown = ENEMY_FIRST_COOLDOWN;
 }
 
+// True when moving from `pos` by `step` ends beyond one of the walls at 0 and `limit`.
+static bool beyond_after(double pos, double step, double limit)
+{
+    double end = pos + step;
+    return (step < 0 && end < 0) || (step > 0 && end > limit);
+}
+
 // The wall test is strict and leaves the position as it is. An enemy turns about only while it is
 // beyond a wall and still heading out through it: the step back can round to a hair beyond the
 // wall, and turning again there would pin the enemy to the wall for good.
+// In a corner, turning about from one wall can lead straight out through the other (an enemy born
+// at (0, 0) heading out through one wall and in through the other); turning about again and again
+// would hold it there for ever. When the turned heading would cross the other wall within
+// CORNER_LOOKAHEAD_STEPS steps, the enemy reverses only the part of its heading that leads out
+// through the wall it is beyond, which takes it back into the arena.
 void Enemy::act()
 {
     double c, s;
@@ -46,11 +58,14 @@ void Enemy::act()
     y = static_cast<float>(y + ENEMY_SPEED * s);
 
     if (!open_arena) {
-        bool out_left = x < 0 && c < 0;
-        bool out_right = x > SCREEN_WIDTH && c > 0;
-        bool out_top = y < 0 && s < 0;
-        bool out_bottom = y > SCREEN_HEIGHT && s > 0;
-        if (out_left || out_right || out_top || out_bottom)
+        bool out_x = (x < 0 && c < 0) || (x > SCREEN_WIDTH && c > 0);
+        bool out_y = (y < 0 && s < 0) || (y > SCREEN_HEIGHT && s > 0);
+        const double lookahead = CORNER_LOOKAHEAD_STEPS * ENEMY_SPEED;
+        if (out_x && !out_y && beyond_after(y, -s * lookahead, SCREEN_HEIGHT))
+            heading = (HALF_TURN - heading + FULL_TURN) % FULL_TURN;
+        else if (out_y && !out_x && beyond_after(x, -c * lookahead, SCREEN_WIDTH))
+            heading = (FULL_TURN - heading) % FULL_TURN;
+        else if (out_x || out_y)
             heading = (heading + HALF_TURN) % FULL_TURN;
     }
 

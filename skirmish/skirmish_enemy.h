@@ -12,6 +12,7 @@ const int ENEMY_FIRE_COOLDOWN = 1000;
 const int ENEMY_AIM_SPREAD = 80;
 const int ENEMY_AIM_OFFSET = 40;
 const int ENEMY_HALF_SIDE = 10;
+const int CORNER_LOOKAHEAD_STEPS = 2; // a turned heading that leaves this soon through another wall is cornered
 
 class Enemy {
 public:

@@ -1,10 +1,12 @@
 // The arena-shooter program: start-up, the loop paced at seven passes a logic tick, shut-down.
 // SKIRMISH_PROGRAM names the program; SKIRMISH_OPEN_ARENA is 1 for the open arena, 0 for the walled one.
+// Escape or a termination request ends the loop; the player's death ends the program from inside a pass.
 
 #include <allegro.h>
 
 #include <atomic>
 
+#include "end_request.h"
 #include "skirmish_draw.h"
 #include "skirmish_pace.h"
 #include "skirmish_rules.h"
@@ -41,14 +43,16 @@ static void start_up()
     buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
     if (!buffer)
         startup_failure(SKIRMISH_PROGRAM, "cannot create the back buffer");
+    install_end_request_handlers(SKIRMISH_PROGRAM);
 }
 
-// Runs passes until Escape: each pass is one logic step and one frame, at the fixed pace.
+// Runs passes until Escape or a termination request: each pass is one logic step and one frame, at
+// the fixed pace.
 static void play()
 {
     run_paced([] { return logic_time.load(); }, [](int ms) { rest(ms); },
               [] {
-                  if (key[KEY_ESC])
+                  if (key[KEY_ESC] || end_requested())
                       return false;
                   logic_step();
                   draw_frame(buffer);
@@ -57,7 +61,8 @@ static void play()
               });
 }
 
-// Starts up, builds the opening arena from the unseeded generator, plays, and frees the back buffer.
+// Starts up, builds the opening arena from the unseeded generator, plays, and frees the back buffer;
+// the status is 0 after Escape and 128 plus the signal after a termination request.
 int main()
 {
     start_up();
@@ -65,6 +70,6 @@ int main()
     start_arena();
     play();
     destroy_bitmap(buffer);
-    return 0;
+    return end_request_status();
 }
 END_OF_MAIN()

@@ -125,6 +125,64 @@ TEST_F(ArenaTest, TurnedEnemyComesBackInsideInsteadOfStickingToTheWall)
     EXPECT_EQ(e->y, 100.0f);
 }
 
+struct CornerCase {
+    int heading;
+    int heading_after; // after the first pass
+};
+
+TEST_F(ArenaTest, EnemyBornInTheTopLeftCornerGetsAwayWhateverItsHeading)
+{
+    // Out through one wall and in through the other, turning about would lead out through the
+    // other; the enemy reverses only the part of its heading that leads out. Out through both, it
+    // turns about.
+    const CornerCase first_pass[] = {
+        {65, 63}, {127, 1}, {193, 63}, {255, 1}, {96, 32}, {224, 32}, {160, 32}, {128, 0}, {192, 64}, {32, 32},
+    };
+    for (const CornerCase &c : first_pass) {
+        Enemy *e = enemy_at(0.0f, 0.0f, c.heading);
+        e->act();
+        EXPECT_EQ(e->heading, c.heading_after) << "born at (0, 0) heading " << c.heading;
+    }
+    for (int heading = 0; heading < 256; heading++) {
+        reset_arena();
+        Enemy *e = enemy_at(0.0f, 0.0f, heading);
+        e->cooldown = 1 << 30; // no firing in this test
+        int turns = 0;
+        for (int pass = 0; pass < 600; pass++) {
+            int before = e->heading;
+            e->act();
+            if (e->heading != before)
+                turns++;
+        }
+        EXPECT_LE(turns, 1) << "born at (0, 0) heading " << heading << " is held in the corner";
+        EXPECT_GE(e->x, 0.0f) << heading;
+        EXPECT_GE(e->y, 0.0f) << heading;
+        EXPECT_GT(e->x + e->y, 80.0f) << "born at (0, 0) heading " << heading << " did not get away";
+    }
+}
+
+TEST_F(ArenaTest, EnemiesBornBesideTheCornersOnlyEverTurnAbout)
+{
+    // The nearest places to each corner where an enemy can be born, with every heading: each turn
+    // at a wall reverses the heading, and the enemy shuttles on its line.
+    const int starts[][2] = {{1, 0}, {0, 1}, {1, 1}, {639, 0}, {0, 479}, {639, 479}, {639, 1}, {1, 479}};
+    for (const auto &start : starts) {
+        for (int heading = 0; heading < 256; heading++) {
+            reset_arena();
+            Enemy *e = enemy_at(static_cast<float>(start[0]), static_cast<float>(start[1]), heading);
+            e->cooldown = 1 << 30;
+            for (int pass = 0; pass < 2000; pass++) {
+                e->act();
+                if (e->heading != heading && e->heading != (heading + 128) % 256) {
+                    ADD_FAILURE() << "born at (" << start[0] << ", " << start[1] << ") heading " << heading
+                                  << " took heading " << e->heading << " on pass " << pass + 1;
+                    break;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ArenaTest, HeadingDownShuttlesBetweenTopAndBottomForEver)
 {
     Enemy *e = enemy_at(300.0f, 470.0f, 64);
@@ -206,6 +264,28 @@ TEST_F(ArenaTest, AimErrorDrawsXThenYAndCancellingErrorsAimRight)
 
     // With the draws taken the other way round the errors would not cancel.
     EXPECT_NE(aim_angle(oy - ox, ox - oy), 0);
+}
+
+TEST_F(ArenaTest, EnemyAimsFromItsFractionalPlace)
+{
+    // The aim point, error included, lies about 1.9 pixels right of the enemy and 1 below: cut to
+    // whole pixels the displacement would aim at 32 units (or 0) instead of about 20.
+    const unsigned seed = 777;
+    arcade_srand(seed);
+    int ox = 40 - arcade_rand() % 80;
+    int oy = 40 - arcade_rand() % 80;
+    player_x = 200;
+    player_y = 200;
+    Enemy *e = enemy_at(static_cast<float>(200 + ox) - 1.9f, static_cast<float>(199 + oy) - 0.15f, 64);
+    e->cooldown = 0;
+    arcade_srand(seed);
+    e->act();
+    ASSERT_EQ(Projectile::projectiles.size(), 1u);
+    float ax = ox + (player_x - e->x);
+    float ay = oy + (player_y - e->y);
+    ASSERT_NE(aim_angle(ax, ay), aim_angle(static_cast<int>(ax), static_cast<int>(ay)));
+    EXPECT_EQ(Projectile::projectiles[0]->heading, aim_angle(ax, ay));
+    EXPECT_NEAR(Projectile::projectiles[0]->heading, 20, 1);
 }
 
 TEST_F(ArenaTest, AimErrorsStayWithin40PixelsPerAxis)

@@ -212,13 +212,23 @@ TEST_F(ArenaTest, OpeningArenaIsDrawnXYHeadingFromTheUnseededSequence)
 
 TEST_F(ArenaTest, APassMovesFiresThenEnemiesThenShots)
 {
-    Enemy *e = enemy_at(100.0f, 100.0f, 64);
+    // The aim errors of the enemy's shot, drawn as it fires.
+    const unsigned seed = 4242;
+    arcade_srand(seed);
+    int ox = 40 - arcade_rand() % 80;
+    int oy = 40 - arcade_rand() % 80;
+
+    // Heading down, the enemy ends its step straight above the moved player's column, 5 rows
+    // above the player once its error is added: aimed from where the player was before its move
+    // (column 320) the shot would take another angle.
+    Enemy *e = enemy_at(static_cast<float>(320 + ox), static_cast<float>(235 + oy) - 0.15f, 64);
     e->cooldown = 0; // fires on this pass
     hold({KEY_D});
     mouse_x = 600;
     mouse_y = 241; // aimed from (321, 240) after the move: angle 0
     mouse_b = 1;
     player_cooldown = -1;
+    arcade_srand(seed);
     logic_step();
     EXPECT_EQ(player_x, 321);
     ASSERT_EQ(Projectile::projectiles.size(), 2u);
@@ -228,8 +238,44 @@ TEST_F(ArenaTest, APassMovesFiresThenEnemiesThenShots)
     EXPECT_FALSE(theirs->friendly);
     EXPECT_EQ(mine->x, 322.0f) << "the new shot takes its first step in the same pass";
     EXPECT_EQ(mine->y, 240.0f);
-    EXPECT_EQ(e->y, static_cast<float>(100.0 + 0.15));
+    EXPECT_EQ(e->y, static_cast<float>(static_cast<float>(235 + oy) - 0.15f + 0.15));
     EXPECT_EQ(player_cooldown, 199);
+
+    // The enemy aimed at the moved player, and its shot stepped once from the enemy's cut centre.
+    int aim = aim_angle(ox + (321 - e->x), oy + (240 - e->y));
+    ASSERT_NE(aim, aim_angle(ox + (320 - e->x), oy + (240 - e->y))) << "the player's move must show in the aim";
+    EXPECT_EQ(theirs->heading, aim) << "the enemies aim after the player moved";
+    double c, s;
+    unit_vector(aim, &c, &s);
+    EXPECT_EQ(theirs->x, static_cast<float>(static_cast<int>(e->x) + c))
+        << "the enemy's new shot takes its first step in the same pass";
+    EXPECT_EQ(theirs->y, static_cast<float>(static_cast<int>(e->y) + s))
+        << "the enemy's new shot takes its first step in the same pass";
+}
+
+TEST_F(ArenaTest, EveryEnemyActsOnceInEveryPass)
+{
+    // Ten enemies well inside, with ten different headings; three passes move each three steps
+    // and count each cooldown down by three.
+    const int headings[] = {0, 64, 128, 192, 31, 77, 100, 150, 200, 250};
+    for (int i = 0; i < 10; i++)
+        enemy_at(100.0f + 40 * i, 100.0f + 25 * i, headings[i]);
+    for (int pass = 0; pass < 3; pass++)
+        logic_step();
+    ASSERT_EQ(Enemy::enemies.size(), 10u);
+    for (int i = 0; i < 10; i++) {
+        const Enemy *e = Enemy::enemies[i];
+        double c, s;
+        unit_vector(headings[i], &c, &s);
+        float x = 100.0f + 40 * i, y = 100.0f + 25 * i;
+        for (int step = 0; step < 3; step++) {
+            x = static_cast<float>(x + ENEMY_SPEED * c);
+            y = static_cast<float>(y + ENEMY_SPEED * s);
+        }
+        EXPECT_EQ(e->x, x) << "enemy " << i << " of 10";
+        EXPECT_EQ(e->y, y) << "enemy " << i << " of 10";
+        EXPECT_EQ(e->cooldown, 197) << "enemy " << i << " of 10";
+    }
 }
 
 } // namespace

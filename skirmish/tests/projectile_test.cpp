@@ -2,8 +2,10 @@
 
 #include "arena_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -117,6 +119,63 @@ TEST_F(ArenaTest, OnlyTheEarlierOfTwoEnemiesDies)
     EXPECT_EQ(Enemy::enemies[0], second);
     EXPECT_NE(Enemy::enemies[1], first);
     EXPECT_TRUE(Projectile::projectiles.empty());
+}
+
+struct ListCase {
+    const char *name;
+    std::vector<int> in_box; // the places in the list of the enemies whose boxes hold the shot
+    int killed;              // the place of the one that dies
+};
+
+TEST_F(ArenaTest, PlayersShotTestsEveryEnemyOfTheListInOrder)
+{
+    const ListCase cases[] = {
+        {"first of five", {0}, 0},          {"second of five", {1}, 1},
+        {"middle of five", {2}, 2},         {"fourth of five", {3}, 3},
+        {"last of five", {4}, 4},           {"second and fourth hold it", {1, 3}, 1},
+        {"fourth and last hold it", {3, 4}, 3}, {"none holds it", {}, -1},
+    };
+    for (const ListCase &c : cases) {
+        reset_arena();
+        std::vector<Enemy *> before;
+        for (int i = 0; i < 5; i++) {
+            bool holds = std::find(c.in_box.begin(), c.in_box.end(), i) != c.in_box.end();
+            // An enemy that holds the shot stands just beside it; the others 30 pixels off to the side.
+            before.push_back(enemy_at(holds ? 300.0f + i : 330.0f + 20 * i, 200.0f, 0));
+        }
+        new Projectile(true, 302.0f, 199.0f, 64);
+        Projectile::Pact();
+        EXPECT_EQ(score, c.killed >= 0 ? 100 : 0) << c.name;
+        EXPECT_EQ(Projectile::projectiles.size(), c.killed >= 0 ? 0u : 1u) << c.name;
+        ASSERT_EQ(Enemy::enemies.size(), 5u) << c.name;
+        std::vector<Enemy *> expected = before;
+        if (c.killed >= 0)
+            expected.erase(expected.begin() + c.killed);
+        EXPECT_EQ(std::vector<Enemy *>(Enemy::enemies.begin(), Enemy::enemies.begin() + expected.size()), expected)
+            << c.name << ": the wrong enemy died";
+    }
+}
+
+struct FractionCase {
+    float x, y; // the shot's place after its step
+    bool hit;
+};
+
+TEST_F(ArenaTest, EnemyHitBoxesStandOnTheirFractionalCentres)
+{
+    // The enemy stands at (300.4, 200.7): its open box runs from 290.4 to 310.4 and from 150.7 to
+    // 250.7. Cut to whole pixels it would run from 290 to 310 and from 150 to 250.
+    const FractionCase cases[] = {
+        {310.2f, 200.0f, true},  {290.3f, 200.0f, false}, {290.5f, 200.0f, true}, {310.4f, 200.0f, false},
+        {300.0f, 250.5f, true},  {300.0f, 150.6f, false}, {300.0f, 150.8f, true}, {300.0f, 250.7f, false},
+    };
+    for (const FractionCase &c : cases) {
+        reset_arena();
+        enemy_at(300.4f, 200.7f, 0);
+        new Projectile(true, c.x, c.y - 1.0f, 64);
+        Projectile::Pact();
+        EXPECT_EQ(score, c.hit ? 100 : 0) << "shot at " << c.x << ", " << c.y;
+    }
 }
 
 TEST_F(ArenaTest, ShotsPassThroughTheirOwnSide)

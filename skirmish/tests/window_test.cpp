@@ -5,8 +5,11 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "arcade_random.h"
 #include "headless.h"
@@ -20,6 +23,10 @@ namespace {
 const Rgb WHITE{255, 255, 255};
 const Rgb GREEN{0, 255, 0};
 const Rgb DARK_RED{127, 0, 0};
+const int RATE_READINGS = 15;         // readings of the pass shown, for the pass rate
+const double READING_GAP_S = 0.5;     // seconds between two readings
+const int READING_ATTEMPTS = 5;       // pictures taken for one reading at most
+const double RATE_TOLERANCE = 0.05;   // a share of the expected rate
 
 // The bounding box of the green pixels of a picture; empty when there are none.
 struct Box {
@@ -64,7 +71,29 @@ bool hp_text_shown(const WindowShot &s, int low)
 }
 
 // A private X server; each test starts the program it needs.
-class ArenaWindow : public ::testing::Test, protected GameWindowTest {};
+class ArenaWindow : public ::testing::Test, protected GameWindowTest {
+protected:
+    // Waits for a picture that passes ok; when none comes in time, fails the test saying which
+    // state never came, keeps the last picture for a look, and returns it.
+    WindowShot await(const std::function<bool(const WindowShot &)> &ok, const std::string &state_not_come,
+                     int timeout_ms = 20000)
+    {
+        WindowShot shot = wait_for(ok, timeout_ms);
+        if (shot.w != 640 || shot.h != 480 || !ok(shot)) {
+            ADD_FAILURE() << state_not_come;
+            if (shot.w == 640)
+                shot.save_ppm("/tmp/skirmish_window_test_last.ppm");
+        }
+        return shot;
+    }
+};
+
+// True when the player's disc stands whole with its centre at (x, y).
+bool player_at(const WindowShot &s, int x, int y)
+{
+    Box b = green_box(s);
+    return b.x0 == x - 10 && b.x1 == x + 10 && b.y0 == y - 10 && b.y1 == y + 10;
+}
 
 // True when every tenth column of the segment from (x0, y0) to (x1, y1), outside the first
 // `skip` columns, has a white pixel within one row of the segment.
@@ -82,15 +111,16 @@ TEST_F(ArenaWindow, WalledFirstFrameShowsPlayerAimingLineAndTexts)
 {
     ASSERT_NO_FATAL_FAILURE(start(SKIRMISH_R_PATH));
     place_pointer(x.display(), win, 600, 400);
-    WindowShot shot = wait_for([](const WindowShot &s) { return white_segment(s, 320, 240, 600, 400, 12); });
+    WindowShot shot = await([](const WindowShot &s) { return white_segment(s, 320, 240, 600, 400, 12); },
+                            "the pointer was not taken: no aiming line from the player to (600, 400)");
     Box player = green_box(shot);
     EXPECT_EQ(player.x0, 310);
     EXPECT_EQ(player.x1, 330);
     EXPECT_EQ(player.y0, 230);
     EXPECT_EQ(player.y1, 250);
     EXPECT_TRUE(white_segment(shot, 320, 240, 600, 400, 12)) << "aiming line to the pointer";
-    EXPECT_TRUE(hp_text_shown(shot, 1));
-    EXPECT_TRUE(text_in_band(shot, "score: 0", 10));
+    EXPECT_TRUE(hp_text_shown(shot, 1)) << "no \"hp: N\" in the top row";
+    EXPECT_TRUE(text_in_band(shot, "score: 0", 10)) << "no \"score: 0\" in row 10";
     if (HasFailure())
         shot.save_ppm("/tmp/skirmish_r_first_frame.ppm");
     end_with_escape();
@@ -110,9 +140,9 @@ bool same_enemy_squares(const WindowShot &s, BITMAP *frame)
 }
 
 // Plays the walled game from its unseeded start without a window, with no key or button and the
-// pointer on the player, and returns the first pass up to last_pass whose frame shows the window's
-// enemy squares, or 0 when none does.
-int pass_showing_the_same_enemies(const WindowShot &s, int last_pass)
+// pointer on the player, and returns the first pass from first_pass up to last_pass whose frame
+// shows the window's enemy squares, or 0 when none does.
+int pass_showing_the_same_enemies(const WindowShot &s, int last_pass, int first_pass = 1)
 {
     headless_allegro(32);
     release_all_keys();
@@ -126,6 +156,8 @@ int pass_showing_the_same_enemies(const WindowShot &s, int last_pass)
     int found = 0;
     for (int pass = 1; pass <= last_pass && found == 0; pass++) {
         logic_step();
+        if (pass < first_pass)
+            continue;
         draw_frame(frame);
         if (same_enemy_squares(s, frame))
             found = pass;
@@ -134,25 +166,79 @@ int pass_showing_the_same_enemies(const WindowShot &s, int last_pass)
     return found;
 }
 
-TEST_F(ArenaWindow, WalledOpeningEnemiesComeFromTheUnseededGenerator)
+// Seconds on a monotonic clock since the given moment.
+double seconds_since(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+TEST_F(ArenaWindow, WalledOpeningEnemiesComeFromTheUnseededGeneratorAt250PassesASecond)
 {
     auto launched = std::chrono::steady_clock::now();
     ASSERT_NO_FATAL_FAILURE(start(SKIRMISH_R_PATH, 320, 240));
     // The program cannot be further on than the timer's ticks since it was launched allow.
     auto passes_so_far = [launched] {
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - launched).count();
-        return PASSES_PER_TICK * (static_cast<int>(ms * 1193181.0 / 1000.0 / LOGIC_TIMER_PERIOD) + 2);
+        return PASSES_PER_TICK * (static_cast<int>(seconds_since(launched) * 1193181.0 / LOGIC_TIMER_PERIOD) + 2);
     };
     int pass = 0;
-    WindowShot shot = wait_for([&](const WindowShot &s) {
-        pass = pass_showing_the_same_enemies(s, passes_so_far());
-        return pass > 0;
-    });
-    EXPECT_GT(pass, 0) << "the enemy squares are those of the unseeded opening, some passes on";
+    double first_seen = 0;
+    WindowShot shot = await(
+        [&](const WindowShot &s) {
+            first_seen = seconds_since(launched); // the picture was just taken
+            pass = pass_showing_the_same_enemies(s, passes_so_far());
+            return pass > 0;
+        },
+        "the window never showed the enemy squares of the unseeded opening");
+    ASSERT_GT(pass, 0) << "the enemy squares are those of the unseeded opening, some passes on";
     EXPECT_GT(shot.count(DARK_RED), 0);
     std::printf("the window showed the enemies of pass %d\n", pass);
     if (HasFailure())
         shot.save_ppm("/tmp/skirmish_r_opening.ppm");
+
+    // Then the window is read every half second for some seconds, each picture matched to the pass it
+    // shows. The pace is 7 passes a tick of 33333 timer units, 250.6 a second (6 a tick, or a tick of
+    // 39772 units, would make about 210; a tick of 28000 units about 298). A busy machine can leave
+    // the program some passes behind the timer at a reading, never ahead: the rate is taken between
+    // the readings nearest the timer in the first and in the last third.
+    struct Reading {
+        double seconds;
+        int pass;
+    };
+    std::vector<Reading> readings;
+    int last = pass;
+    for (int i = 0; i < RATE_READINGS; i++) {
+        double due = first_seen + READING_GAP_S * (i + 1);
+        double now = seconds_since(launched);
+        if (now < due)
+            pause_ms(static_cast<int>((due - now) * 1000));
+        // A picture taken while the program is copying its frame can mix two passes: read again.
+        double seen = 0;
+        int found = 0;
+        for (int attempt = 0; attempt < READING_ATTEMPTS && found == 0; attempt++) {
+            seen = seconds_since(launched);
+            found = pass_showing_the_same_enemies(grab(x.display(), win), passes_so_far(), last);
+        }
+        ASSERT_GT(found, 0) << "reading " << i << ": the window no longer showed the enemies of the unseeded game, "
+                               "or showed them further on than the timer allows";
+        last = found;
+        readings.push_back({seen, last});
+    }
+    const double expected = PASSES_PER_TICK * 1193181.0 / LOGIC_TIMER_PERIOD;
+    auto nearest_the_timer = [&](int from, int to) {
+        int best = from;
+        for (int i = from; i < to; i++)
+            if (readings[i].pass - expected * readings[i].seconds >
+                readings[best].pass - expected * readings[best].seconds)
+                best = i;
+        return readings[best];
+    };
+    Reading early = nearest_the_timer(0, RATE_READINGS / 3);
+    Reading late = nearest_the_timer(RATE_READINGS - RATE_READINGS / 3, RATE_READINGS);
+    double rate = (late.pass - early.pass) / (late.seconds - early.seconds);
+    RecordProperty("passes_per_second", std::to_string(rate));
+    std::printf("passes %d to %d in %.3f s: %.1f passes a second\n", early.pass, late.pass,
+                late.seconds - early.seconds, rate);
+    EXPECT_NEAR(rate, expected, expected * RATE_TOLERANCE) << "the game does not run 7 passes a tick of 33333 units";
     end_with_escape();
 }
 
@@ -160,14 +246,16 @@ TEST_F(ArenaWindow, WalledPlayerMovesAtTheFixedPaceAndStopsAtColumn640)
 {
     ASSERT_NO_FATAL_FAILURE(start(SKIRMISH_R_PATH));
     place_pointer(x.display(), win, 100, 400);
-    wait_for([](const WindowShot &s) { return green_box(s).x0 == 310; });
+    await([](const WindowShot &s) { return player_at(s, 320, 240); }, "the player never showed in the middle");
     auto pressed = std::chrono::steady_clock::now();
     key_down(x.display(), XK_d);
     // 320 passes from the middle to the wall: about 1.28 s at 250.6 passes a second.
-    WindowShot at_wall = wait_for([](const WindowShot &s) {
-        Box b = green_box(s);
-        return b.x0 == 630 && b.x1 == 639;
-    });
+    WindowShot at_wall = await(
+        [](const WindowShot &s) {
+            Box b = green_box(s);
+            return b.x0 == 630 && b.x1 == 639;
+        },
+        "D was not taken: the player never reached column 640");
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
     RecordProperty("seconds_to_wall", std::to_string(seconds));
     std::printf("seconds to the wall: %.3f\n", seconds);
@@ -175,7 +263,7 @@ TEST_F(ArenaWindow, WalledPlayerMovesAtTheFixedPaceAndStopsAtColumn640)
     // A loaded machine may run late, never early: the slow side of the band is generous.
     EXPECT_GE(seconds, 0.9) << "the player crossed half the arena too fast for the fixed pace";
     EXPECT_LE(seconds, 5.0) << "the player crossed half the arena too slowly for the fixed pace";
-    pause_ms(500);
+    pause_ms(500); // about 125 more passes with D held
     Box still = green_box(grab(x.display(), win));
     EXPECT_EQ(still.x0, 630) << "the centre stops at column 640";
     EXPECT_EQ(still.y0, 230);
@@ -187,10 +275,13 @@ TEST_F(ArenaWindow, WalledButtonFiresTowardsThePointer)
 {
     ASSERT_NO_FATAL_FAILURE(start(SKIRMISH_R_PATH));
     place_pointer(x.display(), win, 620, 240);
-    wait_for([](const WindowShot &s) { return green_box(s).x1 == 330; });
+    await([](const WindowShot &s) { return player_at(s, 320, 240) && white_segment(s, 320, 240, 620, 240, 12); },
+          "the pointer was not taken: no aiming line from the player to (620, 240)");
     EXPECT_EQ(grab(x.display(), win).count(GREEN, 340, 230, 640, 251), 0) << "no shot before the button";
+    // The button is held until the shot shows.
     mouse_button(x.display(), 1, true);
-    WindowShot shot = wait_for([](const WindowShot &s) { return s.count(GREEN, 340, 230, 640, 251) > 20; });
+    WindowShot shot = await([](const WindowShot &s) { return s.count(GREEN, 340, 230, 640, 251) > 20; },
+                            "the button was not taken: no green shot right of the player");
     mouse_button(x.display(), 1, false);
     EXPECT_GT(shot.count(GREEN, 340, 230, 640, 251), 20) << "a green shot flies right of the player";
     EXPECT_EQ(shot.count(GREEN, 0, 0, 300, 480), 0) << "and nowhere else";
@@ -201,27 +292,95 @@ TEST_F(ArenaWindow, OpenArenaHasNoLineNoTextAndThePlayerCanLeave)
 {
     ASSERT_NO_FATAL_FAILURE(start(SKIRMISH_PATH));
     place_pointer(x.display(), win, 600, 400);
-    WindowShot first = wait_for([](const WindowShot &s) { return green_box(s).x0 == 310; });
-    EXPECT_EQ(green_box(first).y0, 230);
+    WindowShot first = await([](const WindowShot &s) { return player_at(s, 320, 240); },
+                             "the player never showed in the middle");
     EXPECT_EQ(first.count(WHITE), 0) << "no aiming line and no text";
 
     key_down(x.display(), XK_d);
-    WindowShot gone = wait_for([](const WindowShot &s) { return green_box(s).empty(); });
+    WindowShot gone = await([](const WindowShot &s) { return green_box(s).empty(); },
+                            "D was not taken: the player never left the window on the right");
     key_up(x.display(), XK_d);
     EXPECT_TRUE(green_box(gone).empty()) << "the player left the window on the right";
     EXPECT_EQ(gone.count(WHITE), 0);
 
     key_down(x.display(), XK_a);
-    WindowShot back = wait_for([](const WindowShot &s) {
-        Box b = green_box(s);
-        return !b.empty() && b.x1 < 620;
-    });
+    WindowShot back = await(
+        [](const WindowShot &s) {
+            Box b = green_box(s);
+            return !b.empty() && b.x1 < 620;
+        },
+        "A was not taken: the player never came back into the window");
     key_up(x.display(), XK_a);
     Box b = green_box(back);
     EXPECT_EQ(b.x1 - b.x0, 20) << "the whole disc is back in the window";
     EXPECT_EQ(b.y0, 230);
     end_with_escape();
 }
+
+struct EndCase {
+    const char *program;
+    const char *path;
+    int signal_number;
+};
+
+// Prints a case's program and signal.
+void PrintTo(const EndCase &c, std::ostream *os)
+{
+    *os << c.program << " signal " << c.signal_number;
+}
+
+// A case's name: the program, and the signal when there is one.
+std::string case_name(const ::testing::TestParamInfo<EndCase> &info)
+{
+    const char *signal_name = info.param.signal_number == SIGINT    ? "SIGINT"
+                              : info.param.signal_number == SIGTERM ? "SIGTERM"
+                              : info.param.signal_number == SIGHUP  ? "SIGHUP"
+                                                                     : "";
+    return std::string(info.param.program) + (*signal_name ? "_" : "") + signal_name;
+}
+
+class ArenaEnd : public ArenaWindow, public ::testing::WithParamInterface<EndCase> {
+protected:
+    // Starts the program and waits until it plays: the player drawn in the middle of the window.
+    void start_playing(const char *path)
+    {
+        ASSERT_NO_FATAL_FAILURE(start(path));
+        WindowShot s = await([](const WindowShot &shot) { return player_at(shot, 320, 240); },
+                             "the program never showed the player: play did not begin");
+        ASSERT_TRUE(player_at(s, 320, 240));
+    }
+};
+
+TEST_P(ArenaEnd, ATerminationRequestDuringPlayEndsWith128PlusTheSignal)
+{
+    const EndCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start_playing(c.path));
+    auto sent = std::chrono::steady_clock::now();
+    expect_clean_end_on_signal(game(), c.signal_number, 1000);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+    std::printf("%s ended %.0f ms after signal %d with status %d\n", c.program, ms, c.signal_number,
+                game().exit_code());
+    EXPECT_EQ(game().error_output(), "") << "a termination request ends the program without a word";
+}
+
+const EndCase END_CASES[] = {
+    {"skirmish_r", SKIRMISH_R_PATH, SIGINT}, {"skirmish_r", SKIRMISH_R_PATH, SIGTERM},
+    {"skirmish_r", SKIRMISH_R_PATH, SIGHUP}, {"skirmish", SKIRMISH_PATH, SIGINT},
+    {"skirmish", SKIRMISH_PATH, SIGTERM},    {"skirmish", SKIRMISH_PATH, SIGHUP},
+};
+INSTANTIATE_TEST_SUITE_P(BothPrograms, ArenaEnd, ::testing::ValuesIn(END_CASES), case_name);
+
+class ArenaLostDisplay : public ArenaEnd {};
+
+TEST_P(ArenaLostDisplay, TheXServerKilledDuringPlayEndsWithOneLineAndStatusOne)
+{
+    const EndCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start_playing(c.path));
+    expect_clean_end_on_lost_display(x, game(), c.program);
+}
+
+const EndCase LOST_DISPLAY_CASES[] = {{"skirmish_r", SKIRMISH_R_PATH, 0}, {"skirmish", SKIRMISH_PATH, 0}};
+INSTANTIATE_TEST_SUITE_P(BothPrograms, ArenaLostDisplay, ::testing::ValuesIn(LOST_DISPLAY_CASES), case_name);
 
 TEST(NoDisplay, BothProgramsPrintOneLineAndExitOne)
 {
