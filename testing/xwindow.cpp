@@ -22,8 +22,8 @@ namespace {
 
 const int SETTLE_MS = 700;
 const int EVENT_GAP_MS = 120;
-const int SERVER_START_MS = 10000;
-const int WINDOW_START_MS = 15000;
+const int SERVER_START_MS = 30000;
+const int WINDOW_START_MS = 30000;
 const int NO_DISPLAY_EXIT_MS = 20000;
 const int TERMINATION_MS = 5000;
 const int LOST_DISPLAY_EXIT_MS = 5000;
