@@ -143,7 +143,7 @@ PrivateX::PrivateX()
     std::string number = read_display_number(fds[0]);
     close(fds[0]);
     if (number.empty())
-        throw std::runtime_error("Xvfb did not start");
+        abandon("Xvfb did not start within " + std::to_string(SERVER_START_MS) + " ms");
     name_ = ":" + number;
     long long end = now_ms() + SERVER_START_MS;
     while (!dpy_ && now_ms() < end) {
@@ -152,10 +152,21 @@ PrivateX::PrivateX()
             pause_ms(50);
     }
     if (!dpy_)
-        throw std::runtime_error("cannot open the private display " + name_);
+        abandon("cannot open the private display " + name_);
     int ev, err, major, minor;
     if (!XTestQueryExtension(dpy_, &ev, &err, &major, &minor))
-        throw std::runtime_error("the private display has no XTest extension");
+        abandon("the private display has no XTest extension");
+}
+
+// Stops a server that could not be made ready, so that none is left running, and throws.
+void PrivateX::abandon(const std::string &why)
+{
+    if (dpy_) {
+        XCloseDisplay(dpy_);
+        dpy_ = nullptr;
+    }
+    stop_server();
+    throw std::runtime_error(why);
 }
 
 // Closes the connection and stops the server.

@@ -32,6 +32,8 @@ public:
 private:
     // Asks the server to stop (SIGTERM) and waits for it.
     void stop_server();
+    // Stops a server that could not be made ready and throws the reason.
+    [[noreturn]] void abandon(const std::string &why);
 
     pid_t pid_ = -1;
     std::string name_;
