@@ -81,7 +81,7 @@ static void scale_square(BITMAP *src, BITMAP *dst)
     }
 }
 
-// Crops, scales and saves the icon at every size.
+// Crops, scales and saves the icon at every size, then destroys the picture.
 int write_icons(BITMAP *picture, int x, int y, int side, const char *name, const char *out_dir)
 {
     BITMAP *crop = create_bitmap(side, side);
@@ -103,6 +103,7 @@ int write_icons(BITMAP *picture, int x, int y, int side, const char *name, const
         destroy_bitmap(icon);
     }
     destroy_bitmap(crop);
+    destroy_bitmap(picture);
     return 0;
 }
 

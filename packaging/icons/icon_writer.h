@@ -16,7 +16,8 @@ void start_icon_drawing(const char *program);
 BITMAP *new_picture(const char *program);
 
 // Crops the square of the given side at (x, y) out of the picture and saves it, scaled to every
-// icon size, as <out_dir>/<size>x<size>/apps/<name>.png. Returns the program's exit status.
+// icon size, as <out_dir>/<size>x<size>/apps/<name>.png. Destroys the picture; returns
+// the program's exit status.
 int write_icons(BITMAP *picture, int x, int y, int side, const char *name, const char *out_dir);
 
 // The output folder given on the command line (argv[1]), or ends the program with a usage line.

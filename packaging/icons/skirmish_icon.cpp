@@ -35,6 +35,7 @@ int main(int argc, char **argv)
     new Projectile(true, 346, 214, aim_angle(AIM_X - PLAYER_X, AIM_Y - PLAYER_Y));
     new Projectile(false, 282, 276, aim_angle(PLAYER_X - 262, PLAYER_Y - 294));
     draw_frame(picture);
+    reset_arena();
     return write_icons(picture, CROP_X, CROP_Y, CROP_SIDE, NAME, out);
 }
 END_OF_MAIN()
