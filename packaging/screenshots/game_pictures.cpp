@@ -40,6 +40,7 @@ const int ARENA_SHOT_MIN = 30;
 // Rock field: many colours of the cycling hues, over a good part of the field, and no hit message.
 const int ROCK_COLOURS_MIN = 20;
 const int ROCK_PIXELS_MIN = 30000; // twenty rocks of radius 32 are about 64000 pixels
+const int FIELD_BLACK_MIN = WIDTH * HEIGHT / 3; // the black space between the rocks
 const int HIT_BOX_X0 = 20, HIT_BOX_Y0 = 20, HIT_BOX_X1 = 201, HIT_BOX_Y1 = 41;
 const int HIT_TEXT_MIN = 30;
 
@@ -130,6 +131,8 @@ std::string rockfield_problem(const Picture &p)
         return "too few rock colours";
     if (n < ROCK_PIXELS_MIN)
         return "too little of the field is drawn";
+    if (p.count(BLACK) < FIELD_BLACK_MIN)
+        return "the field's black space is missing";
     bool box_plain = p.count_if([](Rgb c) { return coloured(c); }, HIT_BOX_X0, HIT_BOX_Y0, HIT_BOX_X1,
                                 HIT_BOX_Y1) == 0;
     int box_light = p.count_if([](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }, HIT_BOX_X0,
