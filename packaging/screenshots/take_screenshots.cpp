@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "game_pictures.h"
@@ -22,6 +23,7 @@ const int PLAY_TIMEOUT_MS = 60000;   // time for the wanted moment of play to co
 const int END_TIMEOUT_MS = 15000;
 const int FIRE_HOLD_MS = 120;
 const int PNG_DEPTH = 24;
+const int SERVER_ATTEMPTS = 3; // a private X server may fail to start on a machine under heavy load
 
 // The path of each program, from the build.
 const std::map<std::string, std::string> PROGRAM_PATHS = {
@@ -190,7 +192,17 @@ int main(int argc, char **argv)
             failed++;
             continue;
         }
-        std::string problem = take(program, folder);
+        std::string problem;
+        for (int attempt = 1; attempt <= SERVER_ATTEMPTS; attempt++) {
+            try {
+                problem = take(program, folder);
+                break;
+            } catch (const std::exception &e) {
+                problem = std::string("the private X server failed: ") + e.what();
+                std::fprintf(stderr, "%s: %s (attempt %d of %d)\n", program.c_str(), problem.c_str(), attempt,
+                             SERVER_ATTEMPTS);
+            }
+        }
         if (problem.empty()) {
             std::printf("%s: %s/%s.png\n", program.c_str(), folder.c_str(), program.c_str());
         } else {
