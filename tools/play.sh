@@ -9,6 +9,18 @@ case " $GAMES " in
     *) echo "usage: sh tools/play.sh GAME, where GAME is one of: $GAMES" >&2; exit 2 ;;
 esac
 
+# The game needs a window on an X display; say so before installing or building anything.
+if [ -z "${DISPLAY:-}" ]; then
+    cat >&2 <<MESSAGE
+play.sh: no display: DISPLAY is not set, so $game would have no screen to open its window on.
+Start this command from a terminal inside your graphical desktop, where DISPLAY is set (for
+instance :0); or log in with X forwarding (ssh -X); or name your X display yourself, for
+instance: DISPLAY=:0 sh tools/play.sh $game
+Nothing was installed or built.
+MESSAGE
+    exit 1
+fi
+
 sh tools/setup.sh
 cmake -S . -B build-play -DCMAKE_BUILD_TYPE=Release -DARCADE_TESTS=OFF -DARCADE_BENCHMARKS=OFF
 cmake --build build-play -j"$(nproc 2>/dev/null || echo 2)" --target "$game"

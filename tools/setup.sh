@@ -3,8 +3,8 @@
 # Safe to run again: packages already present are skipped, and apt is only asked when one is missing.
 set -eu
 
-PACKAGES="cmake g++ make pkg-config liballegro4-dev libx11-dev"
-TEST_PACKAGES="xvfb libx11-dev libxtst-dev libgtest-dev libbenchmark-dev"
+PACKAGES="cmake g++ make pkg-config liballegro4-dev libloadpng4-dev libx11-dev"
+TEST_PACKAGES="xvfb libx11-dev libxtst-dev libgtest-dev libbenchmark-dev dpkg-dev desktop-file-utils lintian"
 
 want="$PACKAGES"
 [ "${1:-}" = "--tests" ] && want="$PACKAGES $TEST_PACKAGES"

@@ -1,18 +1,56 @@
 #!/bin/sh
 # Installs what is missing, builds every program and test (plain, and under AddressSanitizer and
-# UndefinedBehaviorSanitizer), and runs every test. The real-window tests start their own X server.
-set -eu
+# UndefinedBehaviorSanitizer), and runs every stage: the tests, the Debian package and its checks,
+# and the screenshots. Every stage runs even when one before it failed; the command fails at the
+# end, naming the stages that failed. The real-window tests start their own X server.
+set -u
 cd "$(dirname "$0")/.."
 JOBS=$(nproc 2>/dev/null || echo 2)
+failed=""
 
-sh tools/setup.sh --tests
+# Runs one named stage, noting it when it fails.
+stage() {
+    name="$1"
+    shift
+    echo "== $name =="
+    if ! "$@"; then
+        echo "== $name: FAILED =="
+        failed="$failed
+  - $name"
+    fi
+}
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$JOBS"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DARCADE_SANITIZE=ON -DARCADE_WINDOW_TESTS=OFF -DARCADE_BENCHMARKS=OFF
-cmake --build build-sanitize -j"$JOBS"
+build_plain() {
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build -j"$JOBS"
+}
+build_sanitized() {
+    cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DARCADE_SANITIZE=ON -DARCADE_WINDOW_TESTS=OFF \
+        -DARCADE_BENCHMARKS=OFF && cmake --build build-sanitize -j"$JOBS"
+}
+run_tests() {
+    (cd build && ctest --output-on-failure)
+}
+run_sanitized_tests() {
+    (cd build-sanitize && ctest --output-on-failure -L headless)
+}
+check_screenshots() {
+    shots=$(mktemp -d) || return 1
+    build/packaging/arcade_screenshots "$shots" && build/packaging/arcade_check_pictures screenshots "$shots"
+    status=$?
+    rm -rf "$shots"
+    return $status
+}
 
-echo "== headless, real-window and benchmark tests =="
-(cd build && ctest --output-on-failure)
-echo "== headless tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
-(cd build-sanitize && ctest --output-on-failure -L headless)
+stage "set-up" sh tools/setup.sh --tests
+stage "build" build_plain
+stage "build under the sanitizers" build_sanitized
+stage "headless, real-window and benchmark tests" run_tests
+stage "headless tests under AddressSanitizer and UndefinedBehaviorSanitizer" run_sanitized_tests
+stage "Debian package and install checks" sh tools/check_package.sh build
+stage "screenshots of every program" check_screenshots
+
+if [ -n "$failed" ]; then
+    echo "FAILED stages:$failed"
+    exit 1
+fi
+echo "all stages passed"

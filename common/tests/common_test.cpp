@@ -5,7 +5,9 @@
 #include <allegro.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "arcade_random.h"
@@ -81,8 +83,12 @@ TEST(ArcadeRandomDeathTest, UnseededStartsFromTheSameStateInEveryRun)
 
 TEST(StartupFailureDeathTest, PrintsOneLineNamingTheProgramAndExitsWithOne)
 {
-    EXPECT_EXIT(startup_failure("moonguard", "cannot open a 640x480 window"), ::testing::ExitedWithCode(1),
-                "^moonguard: cannot open a 640x480 window\n$");
+    EXPECT_EXIT(
+        {
+            startup_display_check = [] { return std::string(); }; // as when the display answers
+            startup_failure("moonguard", "cannot open a 640x480 window");
+        },
+        ::testing::ExitedWithCode(1), "^moonguard: cannot open a 640x480 window\n$");
 }
 
 TEST(StartupFailureDeathTest, AddsAllegrosOwnReasonWhenItHasOne)
@@ -94,6 +100,33 @@ TEST(StartupFailureDeathTest, AddsAllegrosOwnReasonWhenItHasOne)
         },
         ::testing::ExitedWithCode(1),
         "^turret: cannot open a 640x480 window \\(Unable to find a suitable graphics driver\\)\n$");
+}
+
+// With no reason from Allegro, the line names why no display answers, as the program really finds it.
+TEST(StartupFailureDeathTest, NamesTheMissingDisplayWhenAllegroGivesNoReason)
+{
+    struct Case {
+        const char *display; // nullptr: DISPLAY unset
+        const char *line;
+    };
+    const Case cases[] = {
+        {nullptr, "^moonguard_r: cannot start Allegro \\(no display: DISPLAY is not set\\)\n$"},
+        {"", "^moonguard_r: cannot start Allegro \\(no display: DISPLAY is not set\\)\n$"},
+        {":1093", "^moonguard_r: cannot start Allegro \\(no display: cannot open display :1093\\)\n$"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.display ? c.display : "(unset)");
+        EXPECT_EXIT(
+            {
+                allegro_error[0] = '\0';
+                if (c.display)
+                    setenv("DISPLAY", c.display, 1);
+                else
+                    unsetenv("DISPLAY");
+                startup_failure("moonguard_r", "cannot start Allegro");
+            },
+            ::testing::ExitedWithCode(1), c.line);
+    }
 }
 
 } // namespace
