@@ -1,11 +1,15 @@
 // The real antcannon program in a private X server: the whole window against the scene drawn
 // headlessly by the program's own drawing functions, the pace of the ant and of its legs, the keys
-// and buttons that do not end it, the close button ignored, Escape, and no display.
+// and buttons that do not end it, the close button ignored, Escape, termination requests, the
+// display lost under it, and no display at all.
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +25,7 @@ namespace {
 
 const Rgb WHITE{255, 255, 255};
 const double TICKS_PER_SECOND = 1193181.0 / 16666.0; // about 71.6
+const int LOST_DISPLAY_LIMIT_MS = 3000;                // "within a couple of seconds"
 
 // Seconds on a monotonic clock.
 double now_s()
@@ -142,10 +147,58 @@ private:
     BITMAP *frame_ = nullptr;
 };
 
-// The program in a private X server, its window found.
+// The program in a private X server, its window found. A program still running when a test ends
+// is asked to end and must do so cleanly, with 143 and no shared memory left behind.
 class AntcannonWindow : public ::testing::Test, protected GameWindowTest {
 protected:
     void SetUp() override { start(ANTCANNON_PATH); }
+    void TearDown() override
+    {
+        if (x.display() && game().running())
+            expect_clean_end_on_signal(game(), SIGTERM);
+    }
+
+    // Places the pointer and waits until the window shows the scene for it with the ant on screen,
+    // which only a scene that has run for a dozen ticks can show.
+    void wait_for_play(int pointer_x = 200, int pointer_y = 250)
+    {
+        place_pointer(x.display(), win, pointer_x, pointer_y);
+        ExpectedScene scene(pointer_x, pointer_y);
+        int ant_x = -1, phase = -1;
+        std::string why;
+        WindowShot shot;
+        bool walking = wait_until(
+            [&] {
+                shot = grab(x.display(), win);
+                return shot.w == 640 && shot.h == 480 && scene.match(shot, &ant_x, &phase, &why) && ant_x < 640;
+            },
+            15000);
+        ASSERT_TRUE(walking) << "the window never showed the scene with the ant walking on screen: " << why;
+    }
+
+    // Holds an input down until the window has shown the ant at three more places, so that the
+    // program has run passes with it held; then lets it go.
+    void hold_while_the_ant_walks(const std::function<void(bool)> &hold, const char *what)
+    {
+        hold(true);
+        int moves = 0, last = -2;
+        bool walked = wait_until(
+            [&] {
+                WindowShot shot = grab(x.display(), win);
+                if (shot.w != 640)
+                    return false;
+                int column = leftmost_ant_column(shot);
+                if (column != last) {
+                    moves += last != -2;
+                    last = column;
+                }
+                return moves >= 3;
+            },
+            15000);
+        hold(false);
+        ASSERT_TRUE(walked) << what << " was held, but the ant stopped walking: the scene no longer runs";
+        ASSERT_TRUE(game().running()) << what << " ended the program";
+    }
 
     // Grabs the window until the scene for the pointer matches it exactly or the time runs out.
     bool wait_for_scene(ExpectedScene &scene, int *ant_x, int *phase, std::string *why, WindowShot *shot)
@@ -168,6 +221,7 @@ TEST_F(AntcannonWindow, WholeSceneEqualsTheDrawingForThePointerPixelByPixel)
         {200, 250, "oblique barrel"},
         {100, 300, "barrel to (21, 375) and (24, 378)"},
         {0, 100, "barrel straight up"},
+        {400, 99, "3-4-5 aim: barrel to (24, 379) and (27, 382)"},
         {0, 399, "pointer on the pivot: barrel flat"},
         {450, 440, "pointer on the ground: barrel flat"},
     };
@@ -246,26 +300,74 @@ TEST_F(AntcannonWindow, LegsChangeNoFasterThanTheTickAllows)
 
 TEST_F(AntcannonWindow, EscapeEndsWithStatus0)
 {
-    ASSERT_TRUE(game().running());
+    wait_for_play();
     end_with_escape();
 }
 
+// Return, space and the left button, each held over several frames, leave the scene running;
+// Escape then still ends it.
 TEST_F(AntcannonWindow, OtherKeysAndTheMouseButtonDoNotEndIt)
 {
-    key_tap(x.display(), XK_Return);
-    key_tap(x.display(), XK_space);
-    mouse_button(x.display(), 1, true);
-    mouse_button(x.display(), 1, false);
-    EXPECT_FALSE(game().wait_exit(1500));
+    wait_for_play();
+    Display *dpy = x.display();
+    hold_while_the_ant_walks([&](bool down) { down ? key_down(dpy, XK_Return) : key_up(dpy, XK_Return); }, "Return");
+    hold_while_the_ant_walks([&](bool down) { down ? key_down(dpy, XK_space) : key_up(dpy, XK_space); }, "Space");
+    hold_while_the_ant_walks([&](bool down) { mouse_button(dpy, 1, down); }, "The left mouse button");
+    end_with_escape();
 }
 
-// The program sets no close-button handler: the window's close request leaves it running, and
-// Escape still ends it.
+// The program sets no close-button handler: after the window's close request the scene walks on,
+// and Escape still ends it.
 TEST_F(AntcannonWindow, CloseButtonDoesNotEndIt)
 {
-    press_close_button(x.display(), win);
-    EXPECT_FALSE(game().wait_exit(1500)) << "the close request ended the program";
+    wait_for_play();
+    hold_while_the_ant_walks(
+        [&](bool down) {
+            if (down)
+                press_close_button(x.display(), win);
+        },
+        "The close request");
     end_with_escape();
+}
+
+// A termination request and the status it ends the program with.
+struct RequestCase {
+    int signal_number;
+    int status;
+};
+
+class AntcannonRequest : public AntcannonWindow, public ::testing::WithParamInterface<RequestCase> {};
+
+// A request during play ends the program through its normal shut-down, as Escape would.
+TEST_P(AntcannonRequest, EndsThePlayWith128PlusTheSignal)
+{
+    wait_for_play();
+    const std::string start_up_output = game().error_output(); // the sound library's, if any
+    expect_clean_end_on_signal(game(), GetParam().signal_number);
+    EXPECT_EQ(game().exit_code(), GetParam().status);
+    EXPECT_EQ(game().error_output(), start_up_output) << "the program wrote while it ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, AntcannonRequest,
+                         ::testing::Values(RequestCase{SIGINT, 130}, RequestCase{SIGTERM, 143},
+                                           RequestCase{SIGHUP, 129}));
+
+// The X server killed under the running scene: status 1 and one line added to what the sound
+// library may have written at start-up, no signal, no core.
+TEST_F(AntcannonWindow, LostDisplayEndsWithStatus1AndOneLine)
+{
+    wait_for_play();
+    const std::string start_up_output = game().error_output();
+    const double killed = now_s();
+    x.kill_server();
+    ASSERT_TRUE(game().wait_exit(LOST_DISPLAY_LIMIT_MS))
+        << "the program still ran " << LOST_DISPLAY_LIMIT_MS << " ms after its display went away";
+    const double ended = now_s();
+    ASSERT_FALSE(game().signalled()) << "the program died of signal " << game().term_signal()
+                                     << " when its display went away: " << game().error_output();
+    EXPECT_EQ(game().exit_code(), 1);
+    EXPECT_EQ(game().error_output(), start_up_output + "antcannon: lost the connection to the display\n");
+    RecordProperty("seconds_to_end", std::to_string(ended - killed));
 }
 
 TEST(AntcannonNoDisplay, PrintsOneLineAndExits1)
