@@ -18,6 +18,9 @@ namespace {
 const int REST_LIMIT = 50;
 // Frames after which a scripted run holds Escape with a tick pending, for the same reason.
 const int SHOW_LIMIT = 20;
+// Questions for an end request, with no rest between them, after which the loop is taken to spin:
+// the scripted run then requests the end.
+const int SPIN_LIMIT = 10000;
 
 // What the loop did, in order: "show <ant_x> <phase>" for a frame shown, "rest <ms>" for a rest.
 class SceneLoop : public ::testing::Test {
@@ -84,6 +87,7 @@ protected:
     void run()
     {
         int wait = 0;
+        int asks_since_rest = 0;
         scene_calls calls;
         calls.show = [&](BITMAP *bmp) {
             shows++;
@@ -99,6 +103,7 @@ protected:
             }
         };
         calls.rest = [&](int ms) {
+            asks_since_rest = 0;
             log.push_back("rest " + std::to_string(ms));
             rests_in_wait++;
             if (wait == 0 && rests_in_wait == request_at_rest)
@@ -110,7 +115,13 @@ protected:
                 wait++;
             }
         };
-        calls.end_requested = [&] { return requested; };
+        calls.end_requested = [&] {
+            if (++asks_since_rest > SPIN_LIMIT && !requested) {
+                log.push_back("spun without resting");
+                requested = true;
+            }
+            return requested;
+        };
         run_scene(*frame, calls);
     }
 
