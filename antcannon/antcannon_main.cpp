@@ -29,7 +29,7 @@ void main_loop()
 {
     scene_calls calls;
     calls.show = [](BITMAP *) { swapBuffers(); };
-    calls.rest = [](int ms) { rest(static_cast<unsigned int>(ms)); };
+    calls.rest = rest;
     calls.end_requested = end_requested;
     run_scene(buffer, calls);
 }

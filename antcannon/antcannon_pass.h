@@ -8,7 +8,7 @@ struct BITMAP;
 struct scene_state;
 
 // The rest, in milliseconds, of each step of the wait for the next tick.
-const int TICK_WAIT_REST_MS = 1;
+const unsigned int TICK_WAIT_REST_MS = 1;
 
 // Works off the pending ticks, then draws the frame into bmp: background, barrel, ant, the pass
 // counted for the legs, and the mouse cross over everything.
@@ -16,9 +16,9 @@ void scene_pass(BITMAP *bmp, scene_state &s);
 
 // What the loop needs from the program around it.
 struct scene_calls {
-    std::function<void(BITMAP *)> show;  // copies the drawn frame to the screen
-    std::function<void(int)> rest;       // sleeps for the given number of milliseconds
-    std::function<bool()> end_requested; // true once the program has been asked to end
+    std::function<void(BITMAP *)> show;     // copies the drawn frame to the screen
+    std::function<void(unsigned int)> rest; // sleeps for the given number of milliseconds
+    std::function<bool()> end_requested;    // true once the program has been asked to end
 };
 
 // Runs passes from a fresh state until Escape has been seen or an end is requested, both tested

@@ -102,7 +102,7 @@ protected:
                 ticks = 1;
             }
         };
-        calls.rest = [&](int ms) {
+        calls.rest = [&](unsigned int ms) {
             asks_since_rest = 0;
             log.push_back("rest " + std::to_string(ms));
             rests_in_wait++;
