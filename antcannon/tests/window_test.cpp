@@ -241,13 +241,15 @@ TEST_F(AntcannonWindow, WholeSceneEqualsTheDrawingForThePointerPixelByPixel)
     ASSERT_TRUE(game().running());
 }
 
+// The speed is the slope of a straight line fitted to every frame matched over several seconds, so
+// that one frame shown late on a busy machine hardly moves it.
 TEST_F(AntcannonWindow, AntWalksLeftAbout71_6PixelsASecondWithBothLegPictures)
 {
     place_pointer(x.display(), win, 200, 250);
     ExpectedScene scene(200, 250);
-    const double span = 5.0;
-    double first_t = -1, last_t = -1;
-    int first_x = 0, last_x = 0, previous = 0, laps = 0;
+    const double span = 6.0;
+    std::vector<double> times, places; // the ant's place counted on across its laps
+    int previous = 0, laps = 0;
     bool seen_phase[2] = {false, false};
     double start = now_s();
     while (now_s() - start < span) {
@@ -259,19 +261,28 @@ TEST_F(AntcannonWindow, AntWalksLeftAbout71_6PixelsASecondWithBothLegPictures)
         if (shot.w != 640 || !scene.match(shot, &ant_x, &phase, &why) || ant_x >= 640)
             continue; // caught between two frames, or the ant is off screen
         seen_phase[phase] = true;
-        if (first_t < 0) {
-            first_t = t;
-            first_x = ant_x;
-        } else if (ant_x > previous) {
+        if (!times.empty() && ant_x > previous)
             laps++; // passed 0 and started again at 650
-        }
         previous = ant_x;
-        last_t = t;
-        last_x = ant_x - laps * (ANT_START_X + 1);
+        times.push_back(t - start);
+        places.push_back(ant_x - laps * (ANT_START_X + 1));
     }
-    ASSERT_GT(last_t - first_t, span / 2) << "too few frames could be matched";
-    double speed = (first_x - last_x) / (last_t - first_t);
-    EXPECT_NEAR(speed, TICKS_PER_SECOND, TICKS_PER_SECOND * 0.12) << "pixels a second";
+    ASSERT_GE(times.size(), 10u) << "too few frames could be matched";
+    ASSERT_GT(times.back() - times.front(), span / 2) << "frames were matched over too short a time";
+    double mean_t = 0, mean_x = 0;
+    for (size_t i = 0; i < times.size(); i++) {
+        mean_t += times[i] / times.size();
+        mean_x += places[i] / times.size();
+    }
+    double covariance = 0, variance = 0;
+    for (size_t i = 0; i < times.size(); i++) {
+        covariance += (times[i] - mean_t) * (places[i] - mean_x);
+        variance += (times[i] - mean_t) * (times[i] - mean_t);
+    }
+    double speed = -covariance / variance;
+    RecordProperty("pixels_per_second", std::to_string(speed));
+    EXPECT_NEAR(speed, TICKS_PER_SECOND, TICKS_PER_SECOND * 0.1)
+        << "pixels a second, over " << times.size() << " frames";
     EXPECT_TRUE(seen_phase[0] && seen_phase[1]) << "both leg pictures are shown in turn";
 }
 
