@@ -27,7 +27,6 @@ class SceneLoop : public ::testing::Test {
 protected:
     TestBitmap *frame = nullptr;
     std::vector<std::string> log;
-    std::vector<int> shown_ants; // the ant position each shown frame matches, or -1
     int rests_in_wait = 0;
     int shows = 0;
     bool requested = false;
@@ -54,8 +53,8 @@ protected:
         ticks = 0;
     }
 
-    // The ant position and phase whose scene equals the frame, as position * 2 + phase, or -1. An
-    // ant wholly beyond the right edge is taken for one at 650.
+    // The ant position and phase whose scene equals the frame in the ant's rows, as position * 2 +
+    // phase, or -1. An ant wholly beyond the right edge is taken for one at 650.
     int matching_ant(BITMAP *bmp)
     {
         const Rgb white{255, 255, 255};

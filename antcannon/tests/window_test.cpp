@@ -24,8 +24,12 @@
 namespace {
 
 const Rgb WHITE{255, 255, 255};
+const Rgb BLACK{0, 0, 0};
+const int CROSS_ARM = 5;          // the mouse cross reaches this far each way
+const int POINTER_ATTEMPTS = 5;   // placings of the pointer before a test gives up
+const int POINTER_WAIT_MS = 3000; // the wait for the cross after each placing
 const double TICKS_PER_SECOND = 1193181.0 / 16666.0; // about 71.6
-const int LOST_DISPLAY_LIMIT_MS = 3000;                // "within a couple of seconds"
+const int LOST_DISPLAY_LIMIT_MS = 3000;                // the most a lost display may take to end it
 
 // Seconds on a monotonic clock.
 double now_s()
@@ -158,11 +162,38 @@ protected:
             expect_clean_end_on_signal(game(), SIGTERM);
     }
 
+    // Places the pointer until the window shows the cross there: a program still settling can miss
+    // the first moves, so the pointer is led out of the window and in again until it is seen.
+    void place_pointer_until_seen(int pointer_x, int pointer_y)
+    {
+        auto cross_shown = [&](const WindowShot &shot) {
+            for (int d = -CROSS_ARM; d <= CROSS_ARM; d++) {
+                if (pointer_x + d >= 0 && pointer_x + d < 640 && shot.at(pointer_x + d, pointer_y) != BLACK)
+                    return false;
+                if (pointer_y + d >= 0 && pointer_y + d < 480 && shot.at(pointer_x, pointer_y + d) != BLACK)
+                    return false;
+            }
+            return true;
+        };
+        bool seen = false;
+        for (int attempt = 0; attempt < POINTER_ATTEMPTS && !seen; attempt++) {
+            place_pointer(x.display(), win, pointer_x, pointer_y);
+            seen = wait_until(
+                [&] {
+                    WindowShot shot = grab(x.display(), win);
+                    return shot.w == 640 && shot.h == 480 && cross_shown(shot);
+                },
+                POINTER_WAIT_MS);
+        }
+        ASSERT_TRUE(seen) << "the pointer was placed at (" << pointer_x << ", " << pointer_y
+                          << ") " << POINTER_ATTEMPTS << " times, but the cross never showed there";
+    }
+
     // Places the pointer and waits until the window shows the scene for it with the ant on screen,
     // which only a scene that has run for a dozen ticks can show.
     void wait_for_play(int pointer_x = 200, int pointer_y = 250)
     {
-        place_pointer(x.display(), win, pointer_x, pointer_y);
+        ASSERT_NO_FATAL_FAILURE(place_pointer_until_seen(pointer_x, pointer_y));
         ExpectedScene scene(pointer_x, pointer_y);
         int ant_x = -1, phase = -1;
         std::string why;
@@ -227,7 +258,7 @@ TEST_F(AntcannonWindow, WholeSceneEqualsTheDrawingForThePointerPixelByPixel)
     };
     for (const auto &p : pointers) {
         SCOPED_TRACE(p.what);
-        place_pointer(x.display(), win, p.x, p.y);
+        ASSERT_NO_FATAL_FAILURE(place_pointer_until_seen(p.x, p.y));
         ExpectedScene scene(p.x, p.y);
         int ant_x = -1, phase = -1;
         std::string why;
@@ -245,7 +276,7 @@ TEST_F(AntcannonWindow, WholeSceneEqualsTheDrawingForThePointerPixelByPixel)
 // that one frame shown late on a busy machine hardly moves it.
 TEST_F(AntcannonWindow, AntWalksLeftAbout71_6PixelsASecondWithBothLegPictures)
 {
-    place_pointer(x.display(), win, 200, 250);
+    ASSERT_NO_FATAL_FAILURE(place_pointer_until_seen(200, 250));
     ExpectedScene scene(200, 250);
     const double span = 6.0;
     std::vector<double> times, places; // the ant's place counted on across its laps
@@ -290,7 +321,7 @@ TEST_F(AntcannonWindow, AntWalksLeftAbout71_6PixelsASecondWithBothLegPictures)
 // times a second; a loop that did not wait would switch them many times faster.
 TEST_F(AntcannonWindow, LegsChangeNoFasterThanTheTickAllows)
 {
-    place_pointer(x.display(), win, 320, 100);
+    ASSERT_NO_FATAL_FAILURE(place_pointer_until_seen(320, 100));
     const double span = 3.0;
     int samples = 0, changes = 0, last = -1;
     const double start = now_s();
