@@ -7,6 +7,7 @@
 #include "antcannon_pass.h"
 #include "antcannon_rules.h"
 #include "arcade_random.h"
+#include "end_request.h"
 #include "startup_failure.h"
 
 const char PROGRAM[] = "antcannon";
@@ -22,16 +23,15 @@ void swapBuffers()
     blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
 }
 
-// Runs the scene until Escape: the pending ticks' logic, one frame, then a sleep until the next tick.
+// Runs the scene until Escape or a termination request: the pending ticks' logic, one frame, then
+// a sleep in one-millisecond steps until the next tick.
 void main_loop()
 {
-    scene_state s;
-    while (s.running) {
-        scene_pass(buffer, s);
-        swapBuffers();
-        while (ticks.load() <= 0)
-            rest(1);
-    }
+    scene_calls calls;
+    calls.show = [](BITMAP *) { swapBuffers(); };
+    calls.rest = rest;
+    calls.end_requested = end_requested;
+    run_scene(buffer, calls);
 }
 
 // Starts Allegro, its services, the window, the back buffer and the tick, or reports why not and
@@ -57,9 +57,11 @@ static void start_up()
         startup_failure(PROGRAM, "cannot create the back buffer");
     if (install_int_ex(timer, TICK_PERIOD) != 0)
         startup_failure(PROGRAM, "cannot install the tick timer");
+    install_end_request_handlers(PROGRAM);
 }
 
-// Starts up, runs the scene, and shuts down in order: the tick, the back buffer, Allegro.
+// Starts up, runs the scene, and shuts down in order: the tick, the back buffer, Allegro. Ends with
+// 0 after Escape, or with 128 plus the signal after a termination request.
 int main(int, char **)
 {
     start_up();
@@ -67,6 +69,6 @@ int main(int, char **)
     remove_int(timer);
     destroy_bitmap(buffer);
     allegro_exit();
-    return 0;
+    return end_request_status();
 }
 END_OF_MAIN()

@@ -13,3 +13,15 @@ void scene_pass(BITMAP *bmp, scene_state &s)
     count_pass(s);
     draw_mouse_cursor(bmp);
 }
+
+// The pass that sees Escape is still shown, and the loop still waits for a tick before it ends.
+void run_scene(BITMAP *bmp, const scene_calls &calls)
+{
+    scene_state s;
+    while (s.running && !calls.end_requested()) {
+        scene_pass(bmp, s);
+        calls.show(bmp);
+        while (ticks.load() <= 0 && !calls.end_requested())
+            calls.rest(TICK_WAIT_REST_MS);
+    }
+}

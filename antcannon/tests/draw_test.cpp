@@ -146,6 +146,12 @@ TEST_F(SceneDrawing, BarrelIsTwoBlackLinesFromThePivotToTheRulesEndPoints)
         {0, 100, 0, 366, 3, 369}, // straight up
         {0, 450, 30, 396, 33, 399}, // flat
         {0, 399, 30, 396, 33, 399}, // 0 / 0: laid flat
+        // Oblique aims where a line drawn from its far end back to the pivot has other pixels.
+        {140, 20, 10, 368, 13, 371},  // steep
+        {330, 10, 19, 374, 22, 377},
+        {620, 230, 28, 389, 31, 392}, // shallow
+        {400, 99, 24, 379, 27, 382},  // 3-4-5, 400 across and 300 up
+        {99, 267, 18, 372, 21, 375},  // 3-4-5, 99 across and 132 up
     };
     for (const BarrelCase &c : cases) {
         draw_bg(expected);

@@ -155,6 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AimCase{0, 0, 0, -30, "top-left corner: upright"},
                       AimCase{0, 450, 30, 0, "x 0 below the row: -infinity, flat"},
                       AimCase{0, 399, 30, 0, "0 / 0 on the pivot itself: laid flat"},
-                      AimCase{639, 398, 29, 0, "one row above, far right: nearly flat"}));
+                      AimCase{639, 398, 29, 0, "one row above, far right: nearly flat"},
+                      AimCase{400, 99, 24, -17, "3-4-5, 400 across and 300 up: -17.999999999999996 cut to -17"},
+                      AimCase{132, 300, 24, -17, "3-4-5, 132 across and 99 up: the same aim"},
+                      AimCase{99, 267, 18, -24, "3-4-5, 99 across and 132 up: the quarter turn added gives -24 exactly"}));
 
 } // namespace

@@ -1,11 +1,15 @@
 // The real antcannon program in a private X server: the whole window against the scene drawn
 // headlessly by the program's own drawing functions, the pace of the ant and of its legs, the keys
-// and buttons that do not end it, the close button ignored, Escape, and no display.
+// and buttons that do not end it, the close button ignored, Escape, termination requests, the
+// display lost under it, and no display at all.
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,7 +24,12 @@
 namespace {
 
 const Rgb WHITE{255, 255, 255};
+const Rgb BLACK{0, 0, 0};
+const int CROSS_ARM = 5;          // the mouse cross reaches this far each way
+const int POINTER_ATTEMPTS = 5;   // placings of the pointer before a test gives up
+const int POINTER_WAIT_MS = 3000; // the wait for the cross after each placing
 const double TICKS_PER_SECOND = 1193181.0 / 16666.0; // about 71.6
+const int LOST_DISPLAY_LIMIT_MS = 3000;                // the most a lost display may take to end it
 
 // Seconds on a monotonic clock.
 double now_s()
@@ -142,10 +151,85 @@ private:
     BITMAP *frame_ = nullptr;
 };
 
-// The program in a private X server, its window found.
+// The program in a private X server, its window found. A program still running when a test ends
+// is asked to end and must do so cleanly, with 143 and no shared memory left behind.
 class AntcannonWindow : public ::testing::Test, protected GameWindowTest {
 protected:
     void SetUp() override { start(ANTCANNON_PATH); }
+    void TearDown() override
+    {
+        if (x.display() && game().running())
+            expect_clean_end_on_signal(game(), SIGTERM);
+    }
+
+    // Places the pointer until the window shows the cross there: a program still settling can miss
+    // the first moves, so the pointer is led out of the window and in again until it is seen.
+    void place_pointer_until_seen(int pointer_x, int pointer_y)
+    {
+        auto cross_shown = [&](const WindowShot &shot) {
+            for (int d = -CROSS_ARM; d <= CROSS_ARM; d++) {
+                if (pointer_x + d >= 0 && pointer_x + d < 640 && shot.at(pointer_x + d, pointer_y) != BLACK)
+                    return false;
+                if (pointer_y + d >= 0 && pointer_y + d < 480 && shot.at(pointer_x, pointer_y + d) != BLACK)
+                    return false;
+            }
+            return true;
+        };
+        bool seen = false;
+        for (int attempt = 0; attempt < POINTER_ATTEMPTS && !seen; attempt++) {
+            place_pointer(x.display(), win, pointer_x, pointer_y);
+            seen = wait_until(
+                [&] {
+                    WindowShot shot = grab(x.display(), win);
+                    return shot.w == 640 && shot.h == 480 && cross_shown(shot);
+                },
+                POINTER_WAIT_MS);
+        }
+        ASSERT_TRUE(seen) << "the pointer was placed at (" << pointer_x << ", " << pointer_y
+                          << ") " << POINTER_ATTEMPTS << " times, but the cross never showed there";
+    }
+
+    // Places the pointer and waits until the window shows the scene for it with the ant on screen,
+    // which only a scene that has run for a dozen ticks can show.
+    void wait_for_play(int pointer_x = 200, int pointer_y = 250)
+    {
+        ASSERT_NO_FATAL_FAILURE(place_pointer_until_seen(pointer_x, pointer_y));
+        ExpectedScene scene(pointer_x, pointer_y);
+        int ant_x = -1, phase = -1;
+        std::string why;
+        WindowShot shot;
+        bool walking = wait_until(
+            [&] {
+                shot = grab(x.display(), win);
+                return shot.w == 640 && shot.h == 480 && scene.match(shot, &ant_x, &phase, &why) && ant_x < 640;
+            },
+            15000);
+        ASSERT_TRUE(walking) << "the window never showed the scene with the ant walking on screen: " << why;
+    }
+
+    // Holds an input down until the window has shown the ant at three more places, so that the
+    // program has run passes with it held; then lets it go.
+    void hold_while_the_ant_walks(const std::function<void(bool)> &hold, const char *what)
+    {
+        hold(true);
+        int moves = 0, last = -2;
+        bool walked = wait_until(
+            [&] {
+                WindowShot shot = grab(x.display(), win);
+                if (shot.w != 640)
+                    return false;
+                int column = leftmost_ant_column(shot);
+                if (column != last) {
+                    moves += last != -2;
+                    last = column;
+                }
+                return moves >= 3;
+            },
+            15000);
+        hold(false);
+        ASSERT_TRUE(walked) << what << " was held, but the ant stopped walking: the scene no longer runs";
+        ASSERT_TRUE(game().running()) << what << " ended the program";
+    }
 
     // Grabs the window until the scene for the pointer matches it exactly or the time runs out.
     bool wait_for_scene(ExpectedScene &scene, int *ant_x, int *phase, std::string *why, WindowShot *shot)
@@ -168,12 +252,13 @@ TEST_F(AntcannonWindow, WholeSceneEqualsTheDrawingForThePointerPixelByPixel)
         {200, 250, "oblique barrel"},
         {100, 300, "barrel to (21, 375) and (24, 378)"},
         {0, 100, "barrel straight up"},
+        {400, 99, "3-4-5 aim: barrel to (24, 379) and (27, 382)"},
         {0, 399, "pointer on the pivot: barrel flat"},
         {450, 440, "pointer on the ground: barrel flat"},
     };
     for (const auto &p : pointers) {
         SCOPED_TRACE(p.what);
-        place_pointer(x.display(), win, p.x, p.y);
+        ASSERT_NO_FATAL_FAILURE(place_pointer_until_seen(p.x, p.y));
         ExpectedScene scene(p.x, p.y);
         int ant_x = -1, phase = -1;
         std::string why;
@@ -187,13 +272,15 @@ TEST_F(AntcannonWindow, WholeSceneEqualsTheDrawingForThePointerPixelByPixel)
     ASSERT_TRUE(game().running());
 }
 
+// The speed is the slope of a straight line fitted to every frame matched over several seconds, so
+// that one frame shown late on a busy machine hardly moves it.
 TEST_F(AntcannonWindow, AntWalksLeftAbout71_6PixelsASecondWithBothLegPictures)
 {
-    place_pointer(x.display(), win, 200, 250);
+    ASSERT_NO_FATAL_FAILURE(place_pointer_until_seen(200, 250));
     ExpectedScene scene(200, 250);
-    const double span = 5.0;
-    double first_t = -1, last_t = -1;
-    int first_x = 0, last_x = 0, previous = 0, laps = 0;
+    const double span = 6.0;
+    std::vector<double> times, places; // the ant's place counted on across its laps
+    int previous = 0, laps = 0;
     bool seen_phase[2] = {false, false};
     double start = now_s();
     while (now_s() - start < span) {
@@ -205,19 +292,28 @@ TEST_F(AntcannonWindow, AntWalksLeftAbout71_6PixelsASecondWithBothLegPictures)
         if (shot.w != 640 || !scene.match(shot, &ant_x, &phase, &why) || ant_x >= 640)
             continue; // caught between two frames, or the ant is off screen
         seen_phase[phase] = true;
-        if (first_t < 0) {
-            first_t = t;
-            first_x = ant_x;
-        } else if (ant_x > previous) {
+        if (!times.empty() && ant_x > previous)
             laps++; // passed 0 and started again at 650
-        }
         previous = ant_x;
-        last_t = t;
-        last_x = ant_x - laps * (ANT_START_X + 1);
+        times.push_back(t - start);
+        places.push_back(ant_x - laps * (ANT_START_X + 1));
     }
-    ASSERT_GT(last_t - first_t, span / 2) << "too few frames could be matched";
-    double speed = (first_x - last_x) / (last_t - first_t);
-    EXPECT_NEAR(speed, TICKS_PER_SECOND, TICKS_PER_SECOND * 0.12) << "pixels a second";
+    ASSERT_GE(times.size(), 10u) << "too few frames could be matched";
+    ASSERT_GT(times.back() - times.front(), span / 2) << "frames were matched over too short a time";
+    double mean_t = 0, mean_x = 0;
+    for (size_t i = 0; i < times.size(); i++) {
+        mean_t += times[i] / times.size();
+        mean_x += places[i] / times.size();
+    }
+    double covariance = 0, variance = 0;
+    for (size_t i = 0; i < times.size(); i++) {
+        covariance += (times[i] - mean_t) * (places[i] - mean_x);
+        variance += (times[i] - mean_t) * (times[i] - mean_t);
+    }
+    double speed = -covariance / variance;
+    RecordProperty("pixels_per_second", std::to_string(speed));
+    EXPECT_NEAR(speed, TICKS_PER_SECOND, TICKS_PER_SECOND * 0.1)
+        << "pixels a second, over " << times.size() << " frames";
     EXPECT_TRUE(seen_phase[0] && seen_phase[1]) << "both leg pictures are shown in turn";
 }
 
@@ -225,7 +321,7 @@ TEST_F(AntcannonWindow, AntWalksLeftAbout71_6PixelsASecondWithBothLegPictures)
 // times a second; a loop that did not wait would switch them many times faster.
 TEST_F(AntcannonWindow, LegsChangeNoFasterThanTheTickAllows)
 {
-    place_pointer(x.display(), win, 320, 100);
+    ASSERT_NO_FATAL_FAILURE(place_pointer_until_seen(320, 100));
     const double span = 3.0;
     int samples = 0, changes = 0, last = -1;
     const double start = now_s();
@@ -246,26 +342,74 @@ TEST_F(AntcannonWindow, LegsChangeNoFasterThanTheTickAllows)
 
 TEST_F(AntcannonWindow, EscapeEndsWithStatus0)
 {
-    ASSERT_TRUE(game().running());
+    wait_for_play();
     end_with_escape();
 }
 
+// Return, space and the left button, each held over several frames, leave the scene running;
+// Escape then still ends it.
 TEST_F(AntcannonWindow, OtherKeysAndTheMouseButtonDoNotEndIt)
 {
-    key_tap(x.display(), XK_Return);
-    key_tap(x.display(), XK_space);
-    mouse_button(x.display(), 1, true);
-    mouse_button(x.display(), 1, false);
-    EXPECT_FALSE(game().wait_exit(1500));
+    wait_for_play();
+    Display *dpy = x.display();
+    hold_while_the_ant_walks([&](bool down) { down ? key_down(dpy, XK_Return) : key_up(dpy, XK_Return); }, "Return");
+    hold_while_the_ant_walks([&](bool down) { down ? key_down(dpy, XK_space) : key_up(dpy, XK_space); }, "Space");
+    hold_while_the_ant_walks([&](bool down) { mouse_button(dpy, 1, down); }, "The left mouse button");
+    end_with_escape();
 }
 
-// The program sets no close-button handler: the window's close request leaves it running, and
-// Escape still ends it.
+// The program sets no close-button handler: after the window's close request the scene walks on,
+// and Escape still ends it.
 TEST_F(AntcannonWindow, CloseButtonDoesNotEndIt)
 {
-    press_close_button(x.display(), win);
-    EXPECT_FALSE(game().wait_exit(1500)) << "the close request ended the program";
+    wait_for_play();
+    hold_while_the_ant_walks(
+        [&](bool down) {
+            if (down)
+                press_close_button(x.display(), win);
+        },
+        "The close request");
     end_with_escape();
+}
+
+// A termination request and the status it ends the program with.
+struct RequestCase {
+    int signal_number;
+    int status;
+};
+
+class AntcannonRequest : public AntcannonWindow, public ::testing::WithParamInterface<RequestCase> {};
+
+// A request during play ends the program through its normal shut-down, as Escape would.
+TEST_P(AntcannonRequest, EndsThePlayWith128PlusTheSignal)
+{
+    wait_for_play();
+    const std::string start_up_output = game().error_output(); // the sound library's, if any
+    expect_clean_end_on_signal(game(), GetParam().signal_number);
+    EXPECT_EQ(game().exit_code(), GetParam().status);
+    EXPECT_EQ(game().error_output(), start_up_output) << "the program wrote while it ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, AntcannonRequest,
+                         ::testing::Values(RequestCase{SIGINT, 130}, RequestCase{SIGTERM, 143},
+                                           RequestCase{SIGHUP, 129}));
+
+// The X server killed under the running scene: status 1 and one line added to what the sound
+// library may have written at start-up, no signal, no core.
+TEST_F(AntcannonWindow, LostDisplayEndsWithStatus1AndOneLine)
+{
+    wait_for_play();
+    const std::string start_up_output = game().error_output();
+    const double killed = now_s();
+    x.kill_server();
+    ASSERT_TRUE(game().wait_exit(LOST_DISPLAY_LIMIT_MS))
+        << "the program still ran " << LOST_DISPLAY_LIMIT_MS << " ms after its display went away";
+    const double ended = now_s();
+    ASSERT_FALSE(game().signalled()) << "the program died of signal " << game().term_signal()
+                                     << " when its display went away: " << game().error_output();
+    EXPECT_EQ(game().exit_code(), 1);
+    EXPECT_EQ(game().error_output(), start_up_output + "antcannon: lost the connection to the display\n");
+    RecordProperty("seconds_to_end", std::to_string(ended - killed));
 }
 
 TEST(AntcannonNoDisplay, PrintsOneLineAndExits1)
