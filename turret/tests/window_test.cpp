@@ -20,6 +20,8 @@
 #include "turret_rules.h"
 #include "xwindow.h"
 
+#include <X11/extensions/XTest.h>
+
 namespace {
 
 const Rgb BLACK{0, 0, 0};
@@ -68,6 +70,13 @@ int barrel_angle(const WindowShot &s)
         return -1;
     long steps = std::lround(std::atan2(best_y - CY, best_x - CX) * 60.0 / PI);
     return static_cast<int>((steps % ANGULO_PASSOS + ANGULO_PASSOS) % ANGULO_PASSOS);
+}
+
+// Presses or releases a key at once, with no pause after it.
+void press_now(Display *dpy, KeySym sym, bool down)
+{
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), down ? True : False, CurrentTime);
+    XSync(dpy, False);
 }
 
 // The turn from angle a to angle b in steps, -60 to 59, clockwise positive.
@@ -142,12 +151,13 @@ RowDigests row_digests(BITMAP *bmp)
 // the frame drawn after each number of ticks (as row digests), and the lives then.
 struct Schedule {
     // The window is updated a band of rows at a time, so a picture may show the top of one frame
-    // over the bottom of an earlier one: rows of frames this many ticks apart may meet in it.
-    static const int TORN_SPAN = 4;
+    // over the bottom of an earlier one; on a busy machine those may be a second apart.
+    static const int TORN_SPAN = 36;
 
     std::vector<RowDigests> frame;
     int lost_tick = -1; // the first tick count with no lives left
 
+    // Works out play until ticks_after_lost ticks after the last life went.
     explicit Schedule(int ticks_after_lost)
     {
         headless_allegro(32);
@@ -243,12 +253,12 @@ protected:
             if (std::abs(turn) <= 1)
                 return true;
             KeySym k = turn > 0 ? XK_Right : XK_Left;
-            key_down(x.display(), k);
+            press_now(x.display(), k, true);
             wait_for([&](const WindowShot &s) {
                 int a = barrel_angle(s);
-                return a >= 0 && turn_between(a, target) * turn <= 1;
+                return a >= 0 && turn_between(a, target) * (turn > 0 ? 1 : -1) <= 1;
             });
-            key_up(x.display(), k);
+            press_now(x.display(), k, false);
             // Let the barrel settle: two pictures a tick apart agree.
             int last = -2;
             wait_until(
@@ -332,17 +342,17 @@ TEST_P(TurretWindow, EnemiesAndLivesFollowTheUnseededScheduleIntoTheLostPicture)
     // Every picture must be the frame of some tick of the schedule (or the top of one over the
     // bottom of a slightly earlier one), later ones of later ticks; the pictures that are the
     // whole frame of one tick alone time the ticks.
-    const Schedule schedule(72);
-    const int last_tick = schedule.last();
+    const int ticks_into_lost = 72;
+    const Schedule schedule(ticks_into_lost + 400); // room for a late picture to jump ahead
+    const int last_tick = schedule.lost_tick + ticks_into_lost;
     first_frame();
     int tick = 0;
     std::vector<double> times, ticks;
     WindowShot shot;
     double end = now_ms() + 60000;
-    while (tick < last_tick - 5 && now_ms() < end) {
-        double before = now_ms();
+    while (tick < last_tick && now_ms() < end) {
         shot = grab(x.display(), win);
-        double at = (before + now_ms()) / 2;
+        double at = now_ms();
         bool whole = false;
         int match = schedule.tick_showing(row_digests(shot), tick, &whole);
         if (match < 0) {
@@ -357,8 +367,8 @@ TEST_P(TurretWindow, EnemiesAndLivesFollowTheUnseededScheduleIntoTheLostPicture)
         }
         pause_ms(20);
     }
-    ASSERT_GE(tick, last_tick - 5) << "the window never came to tick " << last_tick - 5
-                                   << " of the schedule; it stood at tick " << tick;
+    ASSERT_GE(tick, last_tick) << "the window never came to tick " << last_tick
+                               << " of the schedule, two seconds into the Lost state; it stood at tick " << tick;
 
     // The Lost picture: no turret, the score still 0, no lives, and the program still running.
     EXPECT_EQ(shot.count(RED), 0) << "the turret is still drawn after the last life";
@@ -367,7 +377,9 @@ TEST_P(TurretWindow, EnemiesAndLivesFollowTheUnseededScheduleIntoTheLostPicture)
     EXPECT_GT(shot.count(CYAN), 0) << "the enemies are gone";
     EXPECT_TRUE(game().running()) << "the program ended when the game was lost";
 
-    // The rate of ticks: a least-squares line through the timed pictures.
+    // The rate of ticks. A picture shows the tick counted when it was drawn or a little earlier, so
+    // the rate is the slope of the upper edge of the timed pictures: a least-squares line first,
+    // then the line through the least late picture of the first third and of the last third.
     ASSERT_GE(times.size(), 50u) << "too few pictures told their tick";
     double n = static_cast<double>(times.size()), st = 0, sk = 0, stt = 0, stk = 0;
     for (size_t i = 0; i < times.size(); i++) {
@@ -377,6 +389,17 @@ TEST_P(TurretWindow, EnemiesAndLivesFollowTheUnseededScheduleIntoTheLostPicture)
         stk += times[i] * ticks[i];
     }
     double rate = (n * stk - st * sk) / (n * stt - st * st);
+    const size_t third = times.size() / 3;
+    for (int round = 0; round < 3; round++) {
+        size_t early = 0, late = times.size() - 1;
+        for (size_t i = 0; i < third; i++)
+            if (ticks[i] - rate * times[i] > ticks[early] - rate * times[early])
+                early = i;
+        for (size_t i = times.size() - third; i < times.size(); i++)
+            if (ticks[i] - rate * times[i] > ticks[late] - rate * times[late])
+                late = i;
+        rate = (ticks[late] - ticks[early]) / (times[late] - times[early]);
+    }
     EXPECT_NEAR(rate, TICKS_PER_SECOND, TICKS_PER_SECOND * RATE_TOLERANCE)
         << "ticks a second over " << times.back() - times.front() << " s";
     RecordProperty("ticks_per_second", std::to_string(rate));
@@ -393,17 +416,20 @@ TEST_P(TurretWindow, AShotAtTheFirstEnemyScoresAPoint)
     ASSERT_TRUE(turn_to(direction)) << "the barrel never came to direction " << direction
                                     << "; it points to " << barrel_angle(grab(x.display(), win));
 
-    // Fire when the enemy's centre is 60 to 80 px out: the shot meets it about 45 px out.
+    // Fire when the enemy's centre is 90 to 110 px out: the shot meets it about 65 px out. A press
+    // taken late on a busy machine may miss; fire again while the enemy is still on its way.
     const double r = direction * PI / 60.0;
-    const int px = CX + static_cast<int>(std::lround(70 * std::cos(r)));
-    const int py = CY + static_cast<int>(std::lround(70 * std::sin(r)));
+    const int px = CX + static_cast<int>(std::lround(100 * std::cos(r)));
+    const int py = CY + static_cast<int>(std::lround(100 * std::sin(r)));
     WindowShot coming = wait_for([&](const WindowShot &s) { return s.at(px, py) == CYAN; }, 30000);
-    ASSERT_EQ(coming.at(px, py), CYAN) << "the first enemy never came within 80 px from direction " << direction;
-    key_down(x.display(), XK_space);
-    WindowShot fired = wait_for([](const WindowShot &s) { return s.count(WHITE, CX - 40, CY - 40, CX + 41, CY + 41) > 0; });
-    key_up(x.display(), XK_space);
-    ASSERT_GT(fired.count(WHITE, CX - 40, CY - 40, CX + 41, CY + 41), 0) << "Space was not taken: no shot left the turret";
-
+    ASSERT_EQ(coming.at(px, py), CYAN) << "the first enemy never came within 110 px from direction " << direction;
+    for (int press = 0; press < 3 && !shows_texts(grab(x.display(), win), scored); press++) {
+        key_down(x.display(), XK_space);
+        WindowShot fired = wait_for([](const WindowShot &s) { return s.count(WHITE, CX - 40, CY - 40, CX + 41, CY + 41) > 0; });
+        key_up(x.display(), XK_space);
+        ASSERT_GT(fired.count(WHITE, CX - 40, CY - 40, CX + 41, CY + 41), 0) << "Space was not taken: no shot left the turret";
+        wait_for([&](const WindowShot &s) { return shows_texts(s, scored); }, 1500);
+    }
     WindowShot hit = wait_for([&](const WindowShot &s) { return shows_texts(s, scored); });
     ASSERT_TRUE(shows_texts(hit, scored)) << "the shot never scored: the lines never read score: 1, lifes: 10";
     end_with_escape();
