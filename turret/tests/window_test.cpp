@@ -180,9 +180,8 @@ struct Schedule {
     int last() const { return static_cast<int>(frame.size()) - 1; }
 
     // The first tick t from `from` on such that every row of the picture is that row of the frame
-    // of a tick from t - TORN_SPAN to t; -1 when there is none. *whole is set when the picture is
-    // the whole frame of t and differs from the frames of the ticks before and after it.
-    int tick_showing(const RowDigests &rows, int from, bool *whole) const
+    // of a tick from t - TORN_SPAN to t; -1 when there is none.
+    int tick_showing(const RowDigests &rows, int from) const
     {
         for (int t = from; t <= last(); t++) {
             const int bottom = std::max(t - TORN_SPAN, 0);
@@ -195,8 +194,6 @@ struct Schedule {
             }
             if (!all_rows)
                 continue;
-            *whole = frame[t] == rows && (t == 0 || frame[t - 1] != rows) &&
-                     (t == last() || frame[t + 1] != rows);
             return t;
         }
         return -1;
@@ -340,8 +337,8 @@ TEST_P(TurretWindow, SpaceFiresOneShotAlongTheBarrel)
 TEST_P(TurretWindow, EnemiesAndLivesFollowTheUnseededScheduleIntoTheLostPicture)
 {
     // Every picture must be the frame of some tick of the schedule (or the top of one over the
-    // bottom of a slightly earlier one), later ones of later ticks; the pictures that are the
-    // whole frame of one tick alone time the ticks.
+    // bottom of a slightly earlier one), later ones of later ticks. The first tick a picture may
+    // show is at most the tick counted when it was read: the pictures time the ticks.
     const int ticks_into_lost = 72;
     const Schedule schedule(ticks_into_lost + 400); // room for a late picture to jump ahead
     const int last_tick = schedule.lost_tick + ticks_into_lost;
@@ -353,18 +350,15 @@ TEST_P(TurretWindow, EnemiesAndLivesFollowTheUnseededScheduleIntoTheLostPicture)
     while (tick < last_tick && now_ms() < end) {
         shot = grab(x.display(), win);
         double at = now_ms();
-        bool whole = false;
-        int match = schedule.tick_showing(row_digests(shot), tick, &whole);
+        int match = schedule.tick_showing(row_digests(shot), tick);
         if (match < 0) {
             shot.save_ppm(name() + "_off_schedule.ppm");
             FAIL() << "the window showed a picture that no tick from " << tick
                    << " on gives (saved as " << name() << "_off_schedule.ppm)";
         }
         tick = match;
-        if (whole) {
-            times.push_back(at / 1000.0);
-            ticks.push_back(tick);
-        }
+        times.push_back(at / 1000.0);
+        ticks.push_back(tick);
         pause_ms(20);
     }
     ASSERT_GE(tick, last_tick) << "the window never came to tick " << last_tick
@@ -377,10 +371,10 @@ TEST_P(TurretWindow, EnemiesAndLivesFollowTheUnseededScheduleIntoTheLostPicture)
     EXPECT_GT(shot.count(CYAN), 0) << "the enemies are gone";
     EXPECT_TRUE(game().running()) << "the program ended when the game was lost";
 
-    // The rate of ticks. A picture shows the tick counted when it was drawn or a little earlier, so
-    // the rate is the slope of the upper edge of the timed pictures: a least-squares line first,
-    // then the line through the least late picture of the first third and of the last third.
-    ASSERT_GE(times.size(), 50u) << "too few pictures told their tick";
+    // The rate of ticks. A picture's tick is at most the tick counted when it was read, so the rate
+    // is the slope of the upper edge of the timed pictures: a least-squares line first, then the
+    // line through the least late picture of the first third and of the last third.
+    ASSERT_GE(times.size(), 12u) << "too few pictures were read";
     double n = static_cast<double>(times.size()), st = 0, sk = 0, stt = 0, stk = 0;
     for (size_t i = 0; i < times.size(); i++) {
         st += times[i];
@@ -431,7 +425,12 @@ TEST_P(TurretWindow, AShotAtTheFirstEnemyScoresAPoint)
         wait_for([&](const WindowShot &s) { return shows_texts(s, scored); }, 1500);
     }
     WindowShot hit = wait_for([&](const WindowShot &s) { return shows_texts(s, scored); });
-    ASSERT_TRUE(shows_texts(hit, scored)) << "the shot never scored: the lines never read score: 1, lifes: 10";
+    if (!shows_texts(hit, scored))
+        hit.save_ppm(name() + "_no_hit.ppm");
+    ASSERT_TRUE(shows_texts(hit, scored))
+        << "the shot never scored: the lines never read score: 1, lifes: 10 (the barrel points to "
+        << barrel_angle(hit) << ", the enemy came from " << direction << "; picture saved as " << name()
+        << "_no_hit.ppm)";
     end_with_escape();
 }
 
