@@ -237,13 +237,19 @@ protected:
         return shot;
     }
 
+    // The window's picture as soon as a whole one can be read.
+    WindowShot picture() { return wait_for([](const WindowShot &) { return true; }); }
+
+    // The barrel's direction as soon as a picture shows it; -1 when none does for five seconds.
+    int barrel_now() { return barrel_angle(wait_for([](const WindowShot &s) { return barrel_angle(s) >= 0; }, 5000)); }
+
     // Holds a turning key until the window shows the barrel within a step of the target (or past
     // it), then lets go, and again from wherever the barrel stopped; true when it ends within two
     // steps of the target.
     bool turn_to(int target)
     {
         for (int attempt = 0; attempt < 12; attempt++) {
-            int now = barrel_angle(grab(x.display(), win));
+            int now = barrel_now();
             if (now < 0)
                 return false;
             int turn = turn_between(now, target);
@@ -260,14 +266,14 @@ protected:
             int last = -2;
             wait_until(
                 [&] {
-                    int a = barrel_angle(grab(x.display(), win));
+                    int a = barrel_angle(picture());
                     bool still = a == last;
                     last = a;
                     return still;
                 },
                 5000);
         }
-        int now = barrel_angle(grab(x.display(), win));
+        int now = barrel_now();
         return now >= 0 && std::abs(turn_between(now, target)) <= 2;
     }
 };
@@ -408,7 +414,7 @@ TEST_P(TurretWindow, AShotAtTheFirstEnemyScoresAPoint)
     const std::vector<Rgb> scored = text_lines(1, VIDAS_INICIAIS);
     first_frame();
     ASSERT_TRUE(turn_to(direction)) << "the barrel never came to direction " << direction
-                                    << "; it points to " << barrel_angle(grab(x.display(), win));
+                                    << "; it points to " << barrel_now();
 
     // Fire when the enemy's centre is 90 to 110 px out: the shot meets it about 65 px out. A press
     // taken late on a busy machine may miss; fire again while the enemy is still on its way.
@@ -417,7 +423,7 @@ TEST_P(TurretWindow, AShotAtTheFirstEnemyScoresAPoint)
     const int py = CY + static_cast<int>(std::lround(100 * std::sin(r)));
     WindowShot coming = wait_for([&](const WindowShot &s) { return s.at(px, py) == CYAN; }, 30000);
     ASSERT_EQ(coming.at(px, py), CYAN) << "the first enemy never came within 110 px from direction " << direction;
-    for (int press = 0; press < 3 && !shows_texts(grab(x.display(), win), scored); press++) {
+    for (int press = 0; press < 3 && !shows_texts(picture(), scored); press++) {
         key_down(x.display(), XK_space);
         WindowShot fired = wait_for([](const WindowShot &s) { return s.count(WHITE, CX - 40, CY - 40, CX + 41, CY + 41) > 0; });
         key_up(x.display(), XK_space);
