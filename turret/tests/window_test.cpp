@@ -300,7 +300,7 @@ TEST_P(TurretWindow, TheTurningKeysTurnTheBarrelEachItsWay)
     } cases[] = {{XK_Right, 1, 30, "clockwise"}, {XK_Left, 90, 119, "anticlockwise"}};
     first_frame();
     for (const Case &c : cases) {
-        int from = barrel_angle(grab(x.display(), win));
+        int from = barrel_now();
         ASSERT_GE(from, 0) << "no barrel shows";
         key_down(x.display(), c.key);
         WindowShot turned = wait_for([&](const WindowShot &s) {
@@ -316,9 +316,9 @@ TEST_P(TurretWindow, TheTurningKeysTurnTheBarrelEachItsWay)
         // Let it come to rest where it stops, pointing the way it turned.
         ASSERT_TRUE(wait_until(
             [&] {
-                int b = barrel_angle(grab(x.display(), win));
+                int b = barrel_angle(picture());
                 pause_ms(100);
-                return b == barrel_angle(grab(x.display(), win));
+                return b == barrel_angle(picture());
             },
             5000))
             << "the barrel kept turning after the key was let go";
@@ -329,7 +329,7 @@ TEST_P(TurretWindow, TheTurningKeysTurnTheBarrelEachItsWay)
 TEST_P(TurretWindow, SpaceFiresOneShotAlongTheBarrel)
 {
     first_frame();
-    EXPECT_EQ(grab(x.display(), win).count(WHITE, 352, 230, 640, 251), 0);
+    EXPECT_EQ(picture().count(WHITE, 352, 230, 640, 251), 0);
     key_down(x.display(), XK_space);
     WindowShot near = wait_for([](const WindowShot &s) { return s.count(WHITE, 352, 230, 640, 251) > 20; });
     key_up(x.display(), XK_space);
@@ -356,6 +356,8 @@ TEST_P(TurretWindow, EnemiesAndLivesFollowTheUnseededScheduleIntoTheLostPicture)
     while (tick < last_tick && now_ms() < end) {
         shot = grab(x.display(), win);
         double at = now_ms();
+        if (shot.w != 640 || shot.h != 480)
+            continue;
         int match = schedule.tick_showing(row_digests(shot), tick);
         if (match < 0) {
             shot.save_ppm(name() + "_off_schedule.ppm");
