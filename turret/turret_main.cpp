@@ -8,12 +8,12 @@
 #include "end_request.h"
 #include "startup_failure.h"
 #include "turret_draw.h"
+#include "turret_loop.h"
 #include "turret_rules.h"
 
 const int SCREEN_WIDTH = 640;
 const int SCREEN_HEIGHT = 480;
 const int FALLBACK_DEPTH = 32;
-const long LOGIC_PERIOD = 33333; // timer units: one tick every 27.94 ms
 const char WINDOW_TITLE[] = "Quillbox 2006-10-28: Tavernel";
 
 // Touched by Allegro's timer and window threads; the main loop reads them afresh at every test.
@@ -68,18 +68,11 @@ static void draw_screen()
     clear_to_color(buffer, makecol(0, 0, 0));
 }
 
-// Runs every pending tick, then draws, until Escape or the close button; never sleeps.
+// Starts up, runs the loop until Escape, the close button or a termination request, shuts down.
 int main()
 {
     start_up();
-    int ticks_run = 0;
-    while (!key[KEY_ESC] && close_game == 0 && !end_requested()) {
-        while (ticks_run < logic_time) {
-            do_logic();
-            ticks_run++;
-        }
-        draw_screen();
-    }
+    roda_jogo(laco_jogo{&logic_time, &close_game, end_requested, do_logic, draw_screen});
     destroy_bitmap(buffer);
     return end_request_status();
 }

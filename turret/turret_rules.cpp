@@ -15,7 +15,8 @@ const int CHANCE_CRIACAO = 10;        // one tick in this many spawns an enemy, 
 const double ALCANCE_JOGADOR_2 = 900.0; // an enemy this close (squared) has reached the turret
 const double ACERTO_2 = 82.0;         // truncated offsets with a smaller sum of squares hit
 // A shot farther out than this can never hit an enemy (none is ever over 400 px out) and is out
-// of view (the window's corners are 400 px out), so its record is freed for the next shot.
+// of view (the window's corners are 400 px out): when every record is in flight, a press takes
+// such a shot's record back for the new shot.
 const double ALCANCE_TIRO = 420.0;
 
 int vidas = VIDAS_INICIAIS;
@@ -56,7 +57,15 @@ void cria_tiro(int index)
     tiro[index] = Tiro{0.0f, 0.0f, angulo, 1};
 }
 
-// Takes the lowest free shot record.
+// True when shot index is out beyond every enemy's reach.
+static bool tiro_perdido(int index)
+{
+    const double x = tiro[index].x, y = tiro[index].y;
+    return x * x + y * y > ALCANCE_TIRO * ALCANCE_TIRO;
+}
+
+// Takes the lowest free shot record; with none free, the lowest-indexed shot that is out beyond
+// every enemy's reach; with none such, fires nothing.
 void novo_tiro()
 {
     for (int i = 0; i < TIRO_MAX; i++)
@@ -64,9 +73,14 @@ void novo_tiro()
             cria_tiro(i);
             return;
         }
+    for (int i = 0; i < TIRO_MAX; i++)
+        if (tiro_perdido(i)) {
+            cria_tiro(i);
+            return;
+        }
 }
 
-// Flies one tick; a shot out beyond every enemy gives its record back.
+// Flies one tick; only a hit ends a shot's flight.
 void move_tiro(int index)
 {
     Tiro &t = tiro[index];
@@ -75,9 +89,6 @@ void move_tiro(int index)
     double r = passos_para_radianos(t.direcao);
     t.x = static_cast<float>(t.x + VELOCIDADE_TIRO * std::cos(r));
     t.y = static_cast<float>(t.y + VELOCIDADE_TIRO * std::sin(r));
-    double x = t.x, y = t.y;
-    if (x * x + y * y > ALCANCE_TIRO * ALCANCE_TIRO)
-        t.ativo = 0;
 }
 
 // Moves the shots in index order.

@@ -40,9 +40,10 @@ void inicializa_jogo();
 void inicializa_tiro();
 // Makes record index a new shot at the centre in the turret's direction (draws one discarded number).
 void cria_tiro(int index);
-// Fires into the lowest free shot record, if there is one.
+// Fires into the lowest free shot record; with every record in flight, into the lowest-indexed
+// shot out beyond every enemy's reach (over 420 px out); with none such, fires nothing.
 void novo_tiro();
-// Moves shot index 2 px along its direction; frees it once it is out beyond any enemy's reach.
+// Moves shot index 2 px along its direction.
 void move_tiro(int index);
 // Moves every shot in flight.
 void move_tiros();

@@ -1,7 +1,10 @@
 // The turret-defence rules without a window: turning, firing, flight, spawning, movement,
 // both collision tests and the Lost state.
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 #include <ostream>
 #include <vector>
 
@@ -591,57 +594,219 @@ TEST_F(TurretRules, TheGameIsLostAfterTenEnemiesReachTheTurret)
     EXPECT_GT(ticks, 370);
 }
 
-// ---- Far shots give their records back ----
+// ---- A full pool takes back a shot out of every enemy's reach ----
 
-TEST_F(TurretRules, AShotIsFreedOnceFartherThan420PxAndNotBefore)
+TEST_F(TurretRules, APressOnAFullPoolTakesTheLowestShotBeyond420PxOrNone)
 {
-    for (int direction = 0; direction < ANGULO_PASSOS; direction++) {
-        tiro[0] = Tiro{0.0f, 0.0f, direction, 1};
-        for (int i = 0; i < 209; i++)
-            move_tiro(0);
-        ASSERT_EQ(tiro[0].ativo, 1) << "direction " << direction << " at 418 px";
-        move_tiro(0);
-        move_tiro(0);
-        ASSERT_EQ(tiro[0].ativo, 0) << "direction " << direction << " at 422 px";
+    const float just_beyond_420 = std::nextafter(420.0f, 500.0f);
+    struct Case {
+        const char *what;
+        std::vector<std::pair<int, Tiro>> shots; // over a pool full of shots 100 px out
+        int taken;                               // -1: nothing fired
+    } cases[] = {
+        {"all within reach", {}, -1},
+        {"the lowest of several beyond", {{7, {0.0f, -1000.0f, 90, 1}}, {3, {500.0f, 0.0f, 0, 1}}}, 3},
+        {"the first beyond, record 0", {{0, {-421.0f, 0.0f, 60, 1}}, {1, {0.0f, 430.0f, 30, 1}}}, 0},
+        {"exactly 420 px is within reach", {{2, {420.0f, 0.0f, 0, 1}}, {4, {0.0f, -420.0f, 90, 1}}}, -1},
+        {"just beyond 420 px", {{2, {420.0f, 0.0f, 0, 1}}, {5, {just_beyond_420, 0.0f, 0, 1}}}, 5},
+        {"a diagonal 424 px out", {{1, {296.0f, 296.0f, 15, 1}}, {9, {300.0f, 300.0f, 15, 1}}}, 9},
+        {"the last record", {{TIRO_MAX - 1, {0.0f, 2000.0f, 30, 1}}}, TIRO_MAX - 1},
+    };
+    for (const Case &c : cases) {
+        inicializa_jogo();
+        for (Tiro &t : tiro)
+            t = Tiro{100.0f, 0.0f, 0, 1};
+        for (const auto &s : c.shots)
+            tiro[s.first] = s.second;
+        Tiro before[TIRO_MAX];
+        std::copy(std::begin(tiro), std::end(tiro), before);
+        std::vector<int> seq = sequence(99, 2);
+        angulo = 44;
+        key[KEY_SPACE] = 1;
+        dispara();
+        EXPECT_EQ(atirou, 1) << c.what;
+        EXPECT_EQ(arcade_rand(), seq[c.taken >= 0 ? 1 : 0]) << c.what << ": one draw for a shot fired";
+        for (int i = 0; i < TIRO_MAX; i++) {
+            const Tiro &t = tiro[i];
+            if (i == c.taken) {
+                EXPECT_TRUE(t.x == 0.0f && t.y == 0.0f && t.direcao == 44 && t.ativo == 1)
+                    << c.what << ": record " << i << " is not the new shot";
+            } else {
+                EXPECT_TRUE(t.x == before[i].x && t.y == before[i].y && t.direcao == before[i].direcao &&
+                            t.ativo == 1)
+                    << c.what << ": record " << i << " changed";
+            }
+        }
+        release_all_keys();
     }
 }
 
-TEST_F(TurretRules, AShotExactly420PxOutIsStillInFlight)
+TEST_F(TurretRules, AShotIsNeverFreedByItsDistance)
 {
-    // 210 steps of exactly 2 px along an axis end exactly 420 px out; one more is beyond.
-    for (int direction : {0, 30, 60, 90}) {
+    for (int direction : {0, 17, 45, 90}) {
         tiro[0] = Tiro{0.0f, 0.0f, direction, 1};
-        for (int i = 0; i < 210; i++)
-            move_tiro(0);
-        double x = tiro[0].x, y = tiro[0].y;
-        ASSERT_EQ(x * x + y * y, 420.0 * 420.0) << "direction " << direction;
-        EXPECT_EQ(tiro[0].ativo, 1) << "direction " << direction << " at 420 px";
-        move_tiro(0);
-        EXPECT_EQ(tiro[0].ativo, 0) << "direction " << direction << " at 422 px";
+        for (int i = 0; i < 5000; i++) {
+            move_tiros();
+            ASSERT_EQ(tiro[0].ativo, 1) << "direction " << direction << ", tick " << i;
+        }
+        EXPECT_NEAR(std::hypot(tiro[0].x, tiro[0].y), 10000.0, 1.0);
     }
-    // The float just above 418 steps to the float just above 420.
-    tiro[0] = Tiro{std::nextafter(418.0f, 500.0f), 0.0f, 0, 1};
-    move_tiro(0);
-    ASSERT_EQ(tiro[0].x, std::nextafter(420.0f, 500.0f));
-    EXPECT_EQ(tiro[0].ativo, 0) << "just beyond 420 px";
 }
 
-TEST_F(TurretRules, AfterThreeHundredMissesTheTurretStillFires)
+// The rules of one tick written out plainly, with no record ever taken back, as a reference for
+// play while the pool has a free record. Keys are given, not read.
+struct PlainGame {
+    Tiro shots[TIRO_MAX] = {};
+    Inimigo enemies[INIMIGO_MAX] = {};
+    int lives = VIDAS_INICIAIS, points = 0, angle = 0, latch = 0;
+    bool pool_was_full = false; // a press found no free record
+
+    void tick(bool left, bool right, bool space)
+    {
+        angle += (right ? 1 : 0) - (left ? 1 : 0);
+        if (angle < 0)
+            angle += 120;
+        angle %= 120;
+        if (arcade_rand() % 10 == 0)
+            for (Inimigo &e : enemies)
+                if (!e.ativo) {
+                    double r = (arcade_rand() % 720) * PI / 60.0;
+                    e = Inimigo{static_cast<float>(std::cos(r) * 400.0), static_cast<float>(std::sin(r) * 400.0), 1};
+                    break;
+                }
+        for (Inimigo &e : enemies) {
+            if (!e.ativo)
+                continue;
+            const float x = e.x, y = e.y;
+            const float d = static_cast<float>(std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y));
+            if (d != 0.0f) {
+                e.x = x - x / d;
+                e.y = y - y / d;
+            }
+        }
+        if (lives != 0) {
+            if (space && !latch) {
+                Tiro *free_one = std::find_if(std::begin(shots), std::end(shots), [](const Tiro &t) { return !t.ativo; });
+                if (free_one != std::end(shots)) {
+                    arcade_rand();
+                    *free_one = Tiro{0.0f, 0.0f, angle, 1};
+                } else {
+                    pool_was_full = true;
+                }
+                latch = 1;
+            } else if (!space && latch) {
+                latch = 0;
+            }
+        }
+        for (Tiro &t : shots) {
+            if (!t.ativo)
+                continue;
+            double r = t.direcao * PI / 60.0;
+            t.x = static_cast<float>(t.x + 2.0 * std::cos(r));
+            t.y = static_cast<float>(t.y + 2.0 * std::sin(r));
+        }
+        if (lives == 0)
+            return;
+        for (Inimigo &e : enemies)
+            if (e.ativo && static_cast<double>(e.x) * e.x + static_cast<double>(e.y) * e.y <= 900.0) {
+                if (lives != 0)
+                    lives--;
+                e.ativo = 0;
+            }
+        if (lives == 0)
+            return;
+        for (Tiro &t : shots) {
+            if (!t.ativo)
+                continue;
+            for (Inimigo &e : enemies) {
+                if (!e.ativo)
+                    continue;
+                const double dx = std::trunc(t.x - e.x), dy = std::trunc(t.y - e.y);
+                if (dx * dx + dy * dy < 82.0) {
+                    t.ativo = 0;
+                    e.ativo = 0;
+                    points++;
+                    break;
+                }
+            }
+        }
+    }
+};
+
+TEST_F(TurretRules, WhileThePoolHasAFreeRecordPlayFollowsThePlainRules)
 {
-    for (Tiro &t : tiro)
-        t = Tiro{0.0f, 0.0f, 0, 1}; // 300 shots just fired, all of them misses
-    key[KEY_SPACE] = 1;
-    dispara();
+    // A minute of steady firing while sweeping the turret to and fro, compared tick by tick, with
+    // lives enough to play it all.
+    const int ticks = 2148;
+    const int lives = 1000;
+    auto keys = [](int tick, bool *left, bool *right, bool *space) {
+        *right = tick % 600 < 300;
+        *left = !*right && tick % 150 < 120;
+        *space = tick % 8 == 0 || tick % 53 == 1;
+    };
+    arcade_srand(1);
+    std::vector<PlainGame> plain(1);
+    plain[0].lives = lives;
+    for (int tick = 0; tick < ticks; tick++) {
+        bool left, right, space;
+        keys(tick, &left, &right, &space);
+        plain.push_back(plain.back());
+        plain.back().tick(left, right, space);
+    }
+    ASSERT_FALSE(plain.back().pool_was_full) << "the script must keep a free record";
+
+    arcade_srand(1);
+    vidas = lives;
+    for (int tick = 0; tick < ticks; tick++) {
+        bool left, right, space;
+        keys(tick, &left, &right, &space);
+        key[KEY_LEFT] = left;
+        key[KEY_RIGHT] = right;
+        key[KEY_SPACE] = space;
+        do_logic();
+        const PlainGame &p = plain[tick + 1];
+        ASSERT_EQ(angulo, p.angle) << "tick " << tick;
+        ASSERT_EQ(atirou, p.latch) << "tick " << tick;
+        ASSERT_EQ(vidas, p.lives) << "tick " << tick;
+        ASSERT_EQ(pontos, p.points) << "tick " << tick;
+        for (int i = 0; i < TIRO_MAX; i++)
+            ASSERT_TRUE(tiro[i].ativo == p.shots[i].ativo && tiro[i].x == p.shots[i].x &&
+                        tiro[i].y == p.shots[i].y && tiro[i].direcao == p.shots[i].direcao)
+                << "shot " << i << " differs in tick " << tick;
+        for (int i = 0; i < INIMIGO_MAX; i++)
+            ASSERT_TRUE(inimigo[i].ativo == p.enemies[i].ativo && inimigo[i].x == p.enemies[i].x &&
+                        inimigo[i].y == p.enemies[i].y)
+                << "enemy " << i << " differs in tick " << tick;
+    }
+    EXPECT_GE(pontos, 20) << "the script must score often";
+    EXPECT_GT(shots_in_flight(), 150) << "many shots fly on far out";
+}
+
+TEST_F(TurretRules, TheGunKeepsFiringAfter300Misses)
+{
+    // A press every other tick while turning, with no enemy to hit (the pool is full of enemies
+    // far away, so none spawns): 1000 shots from 300 records.
+    for (Inimigo &e : inimigo)
+        e = Inimigo{-100000.0f, -100000.0f, 1};
+    key[KEY_RIGHT] = 1;
+    for (int press = 0; press < 1000; press++) {
+        int expected = -1;
+        for (int i = 0; i < TIRO_MAX && expected < 0; i++)
+            if (!tiro[i].ativo)
+                expected = i;
+        for (int i = 0; i < TIRO_MAX && expected < 0; i++)
+            if (std::hypot(tiro[i].x, tiro[i].y) > 420.0)
+                expected = i;
+        ASSERT_GE(expected, 0) << "press " << press << ": a shot in reach filled every record";
+        tick_with_space(true);
+        ASSERT_EQ(tiro[expected].direcao, angulo) << "press " << press << " fired no shot";
+        ASSERT_NEAR(std::hypot(tiro[expected].x, tiro[expected].y), 2.0, 1e-5)
+            << "press " << press << " fired no shot";
+        tick_with_space(false);
+    }
     EXPECT_EQ(shots_in_flight(), TIRO_MAX);
-    key[KEY_SPACE] = 0;
-    dispara();
-    for (int i = 0; i < 211; i++)
-        move_tiros();
-    EXPECT_EQ(shots_in_flight(), 0) << "every miss gave its record back";
-    key[KEY_SPACE] = 1;
-    dispara();
-    EXPECT_EQ(tiro[0].ativo, 1) << "the turret fires again";
-    EXPECT_EQ(tiro[0].x, 0.0f);
+    EXPECT_EQ(pontos, 0);
+    EXPECT_EQ(vidas, VIDAS_INICIAIS);
 }
 
 TEST_F(TurretRules, AShotFlyingStraightRightReachesTheEdgeAt160Ticks)
