@@ -24,8 +24,8 @@ const catch_up_case CASES[] = {
     {"exactly the bound", 256, 0, 0, 256, catch_up_end::caught_up, 0},
     {"beyond the bound: the rest is dropped", 1000, 0, 0, 256, catch_up_end::caught_up, 0},
     {"a hit in the fifth step", 10, 5, 0, 5, catch_up_end::hit, 5},
-    {"Escape held from the start", 10, 0, 1, 0, catch_up_end::escape, 10},
-    {"Escape pressed during the catch-up", 10, 0, 4, 3, catch_up_end::escape, 7},
+    {"Escape held from the start", 10, 0, 1, 0, catch_up_end::leave, 10},
+    {"Escape pressed during the catch-up", 10, 0, 4, 3, catch_up_end::leave, 7},
 };
 
 TEST(CatchUp, RunsOneStepPerPendingTickWithinItsBound)
