@@ -251,18 +251,16 @@ TEST(RealFrame, EveryFramesDiscsStayAsTrailsUntilAHitClearsThePicture)
 {
     const int FIRST_FIELD_HIT_STEP = 38;
     const int PAUSE_TICKS = 107;
+    const int MOST_FRAMES = 1000;
     headless_allegro(16);
     release_all_keys();
     arcade_srand(1);
     set_field_size(640, 480);
     hue = 0.0f;
-    int hits = 0;
-    static int *hit_count;
-    hit_count = &hits;
-    show_hit = [] { ++*hit_count; };
+    show_hit = nullptr;
     TestBitmap back(640, 480, 16), shown(640, 480, 16), every_frame(640, 480, 16), last_only(640, 480, 16);
     std::atomic<int> ticks{0};
-    int frames = 0, steps = 0, frames_after_hit = 0;
+    int frames = 0, steps = 0, hits = 0, frames_after_hit = 0;
     bool trails_kept = false, new_field_on_black = false;
     int trail_area = 0, disc_area = 0;
     play_fields(ticks, back,
@@ -271,6 +269,7 @@ TEST(RealFrame, EveryFramesDiscsStayAsTrailsUntilAHitClearsThePicture)
                      steps++;
                      if (logic())
                          return true;
+                     hits++;
                      ticks.fetch_add(PAUSE_TICKS);
                      return false;
                  },
@@ -289,15 +288,15 @@ TEST(RealFrame, EveryFramesDiscsStayAsTrailsUntilAHitClearsThePicture)
                          }
                      } else if (++frames_after_hit == 1) {
                          new_field_on_black = same_picture(shown, last_only);
-                         key[KEY_ESC] = 1;
                      }
+                     if (frames_after_hit > 0 || frames == MOST_FRAMES)
+                         key[KEY_ESC] = 1;
                      ticks.fetch_add(1);
                  }});
-    EXPECT_EQ(frames, FIRST_FIELD_HIT_STEP + frames_after_hit) << "one frame per pass of one step";
+    EXPECT_EQ(hits, 6) << "the opening's fields 1 to 6 are hit before field 7 is shown, as the window shows";
+    EXPECT_EQ(frames, FIRST_FIELD_HIT_STEP + 1) << "one frame per pass of one step, none between the hits";
     EXPECT_TRUE(trails_kept) << "the shown picture is not every frame's discs drawn over each other";
     EXPECT_GT(trail_area, disc_area * 3 / 2) << "the trails cover much more than the last discs";
-    EXPECT_GE(hits, 2) << "the opening's second field is hit in its first step";
     EXPECT_TRUE(new_field_on_black) << "the first frame after the hits is not the new field alone on black";
     release_all_keys();
-    show_hit = nullptr;
 }
