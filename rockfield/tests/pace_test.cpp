@@ -70,6 +70,7 @@ TEST(CatchUp, RunsOneStepPerPendingTickWithinItsBound)
 class FieldLoop : public ::testing::Test {
 protected:
     static constexpr int PAUSE_TICKS = 107;
+    static constexpr int MOST_SHOWS = 1000;
     const Rgb BLACK{0, 0, 0};
 
     std::atomic<int> ticks{0};
@@ -112,6 +113,10 @@ protected:
                          shows++;
                          clear_to_color(bmp, makecol(255, 255, 255));
                          on_show();
+                         if (shows == MOST_SHOWS) {
+                             ADD_FAILURE() << "the loop did not end";
+                             key[KEY_ESC] = 1;
+                         }
                      },
                      [&] { return asked; }});
     }
