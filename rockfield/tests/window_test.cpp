@@ -37,9 +37,13 @@ const double TICK_MS = 33333 * 1000.0 / 1193181; // 27.94 ms
 const int WINDOW_MS = 15000;
 // After the first hit, fields 2 to 6 of the opening are hit while catching up on the ticks counted
 // in the pauses (in their steps 1, 114, 25, 194 and 15, with about 107, 213, 206, 288 and 201
-// pending), so the message stands through six pauses; field 7 is hit only in its step 268, beyond
-// the 256 steps a pass runs, and is shown.
-const int PAUSES_BEFORE_A_FIELD_SHOWS = 6;
+// pending), so the message stands through six pauses. Field 7 is hit in its step 268, beyond the
+// 256 steps a pass runs, so it shows for its last 12 steps only, too briefly to be sure of seeing
+// it on a busy machine. Field 8 starts after a seventh pause with about 107 steps pending, and is
+// hit only in its step 234: it shows for about three and a half seconds.
+const int PAUSES_BEFORE_FIELD_8 = 7;
+const int FIELD_7_STEPS_SHOWN = 12;
+const int FIELD_8_MS_SHOWN = 3000;
 const double HIT_PAUSE_MS = 3000;
 
 // Milliseconds on a monotonic clock.
@@ -283,7 +287,7 @@ TEST_F(RockfieldFromStart, TheOpeningStepsAtTheTickRateLeavesTrailsAndIsHitInIts
         << "the picture at the hit lacks the trails: " << lit << " of " << trail_area << " pixels lit";
 }
 
-TEST_F(RockfieldFromStart, TheHitMessageStandsThroughTheOpeningsSixPausesThenANewFieldShows)
+TEST_F(RockfieldFromStart, TheHitMessageStandsThroughTheOpeningsPausesUntilItsEighthFieldShows)
 {
     ASSERT_TRUE(wait_until([&] { return message_shown(); }, 20000))
         << "the craft was never hit: no \"You got hit!\" message came";
@@ -304,12 +308,24 @@ TEST_F(RockfieldFromStart, TheHitMessageStandsThroughTheOpeningsSixPausesThenANe
     EXPECT_LE(greens.size(), 64u);
     EXPECT_LE(blues.size(), 32u);
 
-    const double pauses = PAUSES_BEFORE_A_FIELD_SHOWS * HIT_PAUSE_MS;
-    ASSERT_TRUE(wait_until([&] { return !message_shown(); }, static_cast<int>(pauses) + 10000))
-        << "the hit message stayed: no new field was drawn";
-    double shown_for = now_ms() - hit_at;
-    EXPECT_GT(shown_for, pauses - 300) << "the pauses after the hits were too short";
-    EXPECT_LT(shown_for, pauses + 1000) << "the pauses after the hits were too long";
+    // The message goes for good once field 8 shows: wait for the first moment from which the box
+    // stays free of it for a second.
+    const double expected = PAUSES_BEFORE_FIELD_8 * HIT_PAUSE_MS + FIELD_7_STEPS_SHOWN * TICK_MS;
+    const double LASTING_MS = 1000;
+    double gone_at = -1;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            if (message_shown())
+                gone_at = -1;
+            else if (gone_at < 0)
+                gone_at = now_ms();
+            return gone_at >= 0 && now_ms() - gone_at >= LASTING_MS;
+        },
+        static_cast<int>(expected) + FIELD_8_MS_SHOWN + 10000))
+        << "the hit message stayed: no new field was shown for a second";
+    double shown_for = gone_at - hit_at;
+    EXPECT_GT(shown_for, expected - 300) << "the pauses after the hits were too short";
+    EXPECT_LT(shown_for, expected + 1000) << "the pauses after the hits were too long";
     RecordProperty("message_ms", static_cast<int>(shown_for));
     WindowShot fresh = grab(x.display(), win);
     EXPECT_TRUE(craft_in_the_middle(fresh)) << "the new field's craft is not in the middle";
