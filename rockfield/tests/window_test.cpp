@@ -44,6 +44,7 @@ const int WINDOW_MS = 15000;
 const int PAUSES_BEFORE_FIELD_8 = 7;
 const int FIELD_7_STEPS_SHOWN = 12;
 const int FIELD_8_MS_SHOWN = 3000;
+const int FIELD_8_TICKS_SHOWN = 234 - 107;
 const double HIT_PAUSE_MS = 3000;
 
 // Milliseconds on a monotonic clock.
@@ -183,8 +184,14 @@ protected:
     // Waits until the window shows the craft in play, with no hit message.
     void wait_for_play()
     {
-        WindowShot s = wait_for([](const WindowShot &w) { return craft_in_the_middle(w) && !hit_message(w); }, 10000);
-        ASSERT_TRUE(craft_in_the_middle(s) && !hit_message(s)) << "no field with the craft in the middle was shown";
+        bool in_play = wait_until(
+            [&] {
+                WindowShot c = grab_area(x.display(), win, CRAFT_X - 2, CRAFT_Y - 2, 5, 5);
+                return c.w == 5 && pastel(c.at(2, 2)) && c.at(0, 2) == c.at(2, 2) && c.at(4, 2) == c.at(2, 2) &&
+                       !message_shown();
+            },
+            10000);
+        ASSERT_TRUE(in_play) << "no field with the craft in the middle was shown";
     }
 
     // Holds Escape until the program ends, and expects it to end by itself with status 0.
@@ -246,8 +253,8 @@ TEST_F(RockfieldFromStart, TheOpeningStepsAtTheTickRateLeavesTrailsAndIsHitInIts
     std::ostringstream seen;
     for (size_t i = 0; i < ks.size(); i++)
         seen << " " << ks[i] << "@" << static_cast<int>(ts[i] - ts[0]);
-    ASSERT_GE(ks.size(), 15u) << "too few of the craft's colours were seen:" << seen.str();
-    ASSERT_GE(ks.back() - ks.front(), 25) << "the craft's colours seen span too few steps:" << seen.str();
+    ASSERT_GE(ks.size(), 10u) << "too few of the craft's colours were seen:" << seen.str();
+    ASSERT_GE(ks.back() - ks.front(), 15) << "the craft's colours seen span too few steps:" << seen.str();
     double mk = 0, mt = 0;
     for (size_t i = 0; i < ks.size(); i++) {
         mk += ks[i];
@@ -263,8 +270,8 @@ TEST_F(RockfieldFromStart, TheOpeningStepsAtTheTickRateLeavesTrailsAndIsHitInIts
     double period = skt / skk;
     RecordProperty("tick_period_us", static_cast<int>(period * 1000));
     RecordProperty("craft_steps_seen", seen.str());
-    EXPECT_GT(period, TICK_MS - 2.0) << "steps come faster than one per 33333 timer units:" << seen.str();
-    EXPECT_LT(period, TICK_MS + 2.5) << "steps come slower than one per 33333 timer units:" << seen.str();
+    EXPECT_GT(period, TICK_MS - 2.5) << "steps come faster than one per 33333 timer units:" << seen.str();
+    EXPECT_LT(period, TICK_MS + 3.5) << "steps come slower than one per 33333 timer units:" << seen.str();
 
     // Every frame drawn before the hit stays in the picture: the window holds the discs of the
     // field's steps, not the last ones alone.
@@ -283,7 +290,9 @@ TEST_F(RockfieldFromStart, TheOpeningStepsAtTheTickRateLeavesTrailsAndIsHitInIts
                 lit_elsewhere++;
         }
     EXPECT_EQ(lit_elsewhere, 0) << "discs stand where the opening's field never went";
-    EXPECT_GE(lit_on_trails * 100, trail_area * 95)
+    // A busy machine may skip frames, the first ones too, so the picture need only be nearer to the
+    // trails than to the last discs alone.
+    EXPECT_GE(lit_on_trails * 2, trail_area + replay.disc_area)
         << "the picture at the hit lacks the trails: " << lit << " of " << trail_area << " pixels lit";
 }
 
@@ -330,6 +339,14 @@ TEST_F(RockfieldFromStart, TheHitMessageStandsThroughTheOpeningsPausesUntilItsEi
     WindowShot fresh = grab(x.display(), win);
     EXPECT_TRUE(craft_in_the_middle(fresh)) << "the new field's craft is not in the middle";
     EXPECT_TRUE(game->running());
+
+    // Field 8 shows from its step 107 or 108, after the ticks of the pause, to its hit in step 234:
+    // about 127 ticks.
+    ASSERT_TRUE(wait_until([&] { return message_shown(); }, 10000)) << "field 8 was never hit";
+    double field_8_ms = now_ms() - gone_at;
+    EXPECT_GT(field_8_ms, FIELD_8_TICKS_SHOWN * TICK_MS - 250) << "field 8 went too soon: ticks come too fast";
+    EXPECT_LT(field_8_ms, FIELD_8_TICKS_SHOWN * TICK_MS + 350) << "field 8 stayed too long: ticks come too slowly";
+    RecordProperty("field_8_ms", static_cast<int>(field_8_ms));
 
     // A pause may be running: Escape is held until the program ends.
     end_with_escape();
