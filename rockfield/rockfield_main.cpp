@@ -4,7 +4,9 @@
 #include <allegro.h>
 
 #include <atomic>
+#include <chrono>
 
+#include "end_request.h"
 #include "rockfield_draw.h"
 #include "rockfield_pace.h"
 #include "rockfield_rules.h"
@@ -14,8 +16,6 @@ const char *const PROGRAM = "rockfield";
 const int COLOUR_DEPTH = 16;
 const int SCREEN_WIDTH = 640;
 const int SCREEN_HEIGHT = 480;
-const long TICK_PERIOD = 33333; // timer units: a tick every 27.94 ms
-const unsigned int HIT_PAUSE_MS = 3000;
 
 // Field steps counted by the timer and not yet run.
 std::atomic<int> ticks{0};
@@ -27,8 +27,8 @@ void upd_timer()
 }
 END_OF_FUNCTION(upd_timer)
 
-// Starts Allegro, the 16-bit window, keyboard and timer, and the back buffer, or reports why not
-// and exits with status 1.
+// Starts Allegro, the 16-bit window, keyboard and timer, the back buffer and the handling of
+// termination requests, or reports why not and exits with status 1.
 static BITMAP *start_up()
 {
     if (allegro_init() != 0)
@@ -45,14 +45,28 @@ static BITMAP *start_up()
         startup_failure(PROGRAM, "cannot create the back buffer");
     clear_bitmap(back); // the library leaves a new bitmap's content unset
     set_field_size(SCREEN_W, SCREEN_H);
+    install_end_request_handlers(PROGRAM);
     return back;
 }
 
-// The hit as the player sees it: the message straight on the screen, then a pause.
+// Milliseconds on a monotonic clock.
+static long long monotonic_ms()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Sleeps the given milliseconds.
+static void rest_ms(long ms)
+{
+    rest(static_cast<unsigned int>(ms));
+}
+
+// The hit as the player sees it: the message straight on the screen, then the pause.
 static void show_hit_on_screen()
 {
     draw_hit_message(screen);
-    rest(HIT_PAUSE_MS);
+    hit_pause({monotonic_ms, rest_ms, end_requested});
 }
 
 // Builds a new field and starts the tick timer for it.
@@ -69,21 +83,21 @@ static void stop_timer()
     remove_int(upd_timer);
 }
 
-// Draws the field into the back buffer and copies it to the screen.
-static void show_frame(BITMAP *back)
+// Draws the field into the back buffer and shows it on the screen.
+static void show_on_screen(BITMAP *back)
 {
-    draw(back);
-    blit(back, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    show_frame(back, screen);
 }
 
-// Plays field after field until Escape; returns 0.
+// Plays field after field until Escape (returns 0) or a termination request (returns 128 plus
+// its signal).
 int main()
 {
     BITMAP *back = start_up();
     LOCK_FUNCTION(upd_timer);
     show_hit = show_hit_on_screen;
-    play_fields(ticks, back, {start_field, logic, stop_timer, show_frame});
+    play_fields(ticks, back, {start_field, logic, stop_timer, show_on_screen, end_requested});
     destroy_bitmap(back);
-    return 0;
+    return end_request_status();
 }
 END_OF_MAIN()

@@ -381,6 +381,27 @@ WindowShot grab(Display *dpy, Window win)
     return shot;
 }
 
+// Reads one rectangle of the window through XGetImage and turns it into colours.
+WindowShot grab_area(Display *dpy, Window win, int x, int y, int w, int h)
+{
+    WindowShot shot;
+    XImage *img = XGetImage(dpy, win, x, y, static_cast<unsigned int>(w), static_cast<unsigned int>(h), AllPlanes,
+                            ZPixmap);
+    if (!img)
+        return shot;
+    shot.w = w;
+    shot.h = h;
+    shot.pixels.resize(static_cast<size_t>(w) * h);
+    for (int j = 0; j < h; j++)
+        for (int i = 0; i < w; i++) {
+            unsigned long p = XGetPixel(img, i, j);
+            shot.pixels[static_cast<size_t>(j) * w + i] =
+                Rgb{channel(p, img->red_mask), channel(p, img->green_mask), channel(p, img->blue_mask)};
+        }
+    XDestroyImage(img);
+    return shot;
+}
+
 // Reads the window's name property.
 std::string window_title(Display *dpy, Window win)
 {

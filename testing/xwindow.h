@@ -97,6 +97,10 @@ Window find_window(Display *dpy, int w, int h, int timeout_ms);
 // Reads the window's pixels.
 WindowShot grab(Display *dpy, Window win);
 
+// Reads the pixels of the rectangle of w by h pixels at (x, y) of the window; the shot's own
+// coordinates start at the rectangle's corner. Empty when the window cannot be read.
+WindowShot grab_area(Display *dpy, Window win, int x, int y, int w, int h);
+
 // The window's title, or an empty string.
 std::string window_title(Display *dpy, Window win);
 

@@ -128,7 +128,7 @@ TEST_F(Drawing, ADiscOverAnEdgeIsClippedAndNotDrawnOnTheOtherSide)
     EXPECT_LT(count_rgb(back, colour), count_rgb(whole, colour) * 3 / 4);
 }
 
-TEST_F(Drawing, TheHitMessageIsWhiteTextInABlackBox)
+TEST_F(Drawing, TheHitMessageIsYouGotHitInWhiteInABlackBox)
 {
     const Rgb ground = pastel(60.0f);
     clear_to_color(back, makecol(ground.r, ground.g, ground.b));
@@ -152,6 +152,15 @@ TEST_F(Drawing, TheHitMessageIsWhiteTextInABlackBox)
     EXPECT_EQ(pixel_rgb(back, 201, 40), ground);
     EXPECT_EQ(pixel_rgb(back, 20, 41), ground);
     EXPECT_EQ(count_rgb(back, ground), 640 * 480 - 181 * 21);
+
+    TestBitmap expected(640, 480, 16);
+    clear_to_color(expected, makecol(ground.r, ground.g, ground.b));
+    rectfill(expected, 20, 20, 200, 40, makecol(0, 0, 0));
+    textout_ex(expected, font, "You got hit!", 30, 26, makecol(255, 255, 255), -1);
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+            ASSERT_EQ(pixel_rgb(back, x, y), pixel_rgb(expected, x, y))
+                << "not \"You got hit!\" in the built-in font at (30, 26): " << x << "," << y;
 }
 
 } // namespace
