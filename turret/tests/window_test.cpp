@@ -36,6 +36,8 @@ const int CX = 320, CY = 240;
 // 33333 timer units a tick: 35.80 ticks a second (39772 would give 30.0).
 const double TICKS_PER_SECOND = 1193181.0 / 33333.0;
 const double RATE_TOLERANCE = 0.03;
+const int TURN_ATTEMPTS = 20; // presses to bring the barrel to a direction
+const int NEAR_STEPS = 3;     // within this many steps, a turn is made by short presses
 
 // Milliseconds on a monotonic clock.
 double now_ms()
@@ -248,18 +250,25 @@ protected:
     // steps of the target.
     bool turn_to(int target)
     {
-        for (int attempt = 0; attempt < 12; attempt++) {
+        for (int attempt = 0; attempt < TURN_ATTEMPTS; attempt++) {
             int now = barrel_now();
             if (now < 0)
                 return false;
             int turn = turn_between(now, target);
             if (std::abs(turn) <= 1)
                 return true;
+            int way = turn > 0 ? 1 : -1;
             KeySym k = turn > 0 ? XK_Right : XK_Left;
+            // Far off, hold the key until the barrel comes within a few steps, so that a release
+            // taken late on a busy machine still stops near the target; close by, hold it only
+            // until the barrel has moved at all.
+            bool far = std::abs(turn) > NEAR_STEPS;
             press_now(x.display(), k, true);
             wait_for([&](const WindowShot &s) {
                 int a = barrel_angle(s);
-                return a >= 0 && turn_between(a, target) * (turn > 0 ? 1 : -1) <= 1;
+                if (a < 0)
+                    return false;
+                return far ? turn_between(a, target) * way <= NEAR_STEPS : a != now;
             });
             press_now(x.display(), k, false);
             // Let the barrel settle: two pictures a tick apart agree.
