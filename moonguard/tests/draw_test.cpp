@@ -51,6 +51,8 @@ TEST_F(MoonguardDraw, PolarPointUsesTheDivisorAndTruncates)
         {45, 100, 390, 310}, {225, 100, 250, 170},
         // where the 57.32 divisor and a true radian part by a pixel
         {50, 70, 365, 293}, {59, 70, 356, 299}, {140, 70, 267, 285},
+        // where 57.33 or 57.31 would part from 57.32 by a pixel
+        {48, 70, 366, 292}, {121, 70, 285, 300}, {316, 46, 353, 208},
     };
     for (const auto &row : table) {
         int x, y;

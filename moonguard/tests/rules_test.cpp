@@ -10,6 +10,65 @@
 
 namespace {
 
+// The rules' state as a program finds it when it starts, or as reset_game leaves it.
+struct game_state {
+    int angle, loop, points;
+    bool over;
+    int slots[METEOR_SLOTS][4]; // dist, angle, ring, active
+    bool operator==(const game_state &o) const
+    {
+        if (angle != o.angle || loop != o.loop || points != o.points || over != o.over)
+            return false;
+        for (int i = 0; i < METEOR_SLOTS; i++)
+            for (int f = 0; f < 4; f++)
+                if (slots[i][f] != o.slots[i][f])
+                    return false;
+        return true;
+    }
+};
+
+// Reads the rules' state now.
+game_state current_state()
+{
+    game_state s{p_angle, loop_num, score, gameover, {}};
+    for (int i = 0; i < METEOR_SLOTS; i++) {
+        s.slots[i][0] = block[i].dist;
+        s.slots[i][1] = block[i].angle;
+        s.slots[i][2] = block[i].ring;
+        s.slots[i][3] = active[i];
+    }
+    return s;
+}
+
+// Taken while the test program starts, before any test runs: the state the game's program starts
+// its first play frame from (nothing before play touches the rules).
+const game_state AT_START = current_state();
+const int FIRST_AT_START = spawn_angle_first;
+const int COUNT_AT_START = spawn_angle_count;
+
+// The moon at the top, no frame counted, no score, every slot empty with no ring.
+const game_state FRESH_GAME = {270, 0, 0, false, {}};
+
+TEST(MoonguardStart, APlayStartsWithTheMoonAtTheTopNoScoreAndEverySlotEmpty)
+{
+    EXPECT_TRUE(AT_START == FRESH_GAME) << "angle " << AT_START.angle << ", frame " << AT_START.loop
+                                        << ", score " << AT_START.points;
+    EXPECT_EQ(FIRST_AT_START, 0);
+    EXPECT_EQ(COUNT_AT_START, 360);
+
+    // reset_game puts a game under way back to the same state.
+    p_angle = 90;
+    loop_num = 123;
+    score = 45;
+    gameover = true;
+    for (int i = 0; i < METEOR_SLOTS; i++) {
+        block[i] = meteor{100 + i, 10 + i, 1 + i};
+        active[i] = i % 2 == 0;
+    }
+    reset_game();
+    EXPECT_TRUE(current_state() == FRESH_GAME);
+}
+
 class MoonguardRules : public ::testing::Test {
 protected:
     void SetUp() override
