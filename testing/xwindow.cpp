@@ -7,6 +7,7 @@
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +108,15 @@ int channel(unsigned long pixel, unsigned long mask)
     return static_cast<int>((v * 255 + max / 2) / max);
 }
 
+// In a child just forked: asks for a termination request when the test that started it dies
+// (a test stopped by its time limit, say), so that no server or program outlives it.
+void end_with_parent(pid_t parent)
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        raise(SIGTERM);
+}
+
 } // namespace
 
 // Sleeps for the given number of milliseconds.
@@ -127,8 +137,10 @@ PrivateX::PrivateX()
     int fds[2];
     if (pipe(fds) != 0)
         throw std::runtime_error("pipe failed");
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        end_with_parent(parent);
         close(fds[0]);
         int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0);
@@ -212,8 +224,10 @@ GameProcess::GameProcess(const std::string &path, const std::string &display) : 
     if (err_fd < 0)
         throw std::runtime_error("mkstemp failed");
     err_path_ = tmpl;
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        end_with_parent(parent);
         int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0);
         dup2(devnull, 1);

@@ -38,6 +38,7 @@ const double TICKS_PER_SECOND = 1193181.0 / 33333.0;
 const double RATE_TOLERANCE = 0.03;
 const int TURN_ATTEMPTS = 20; // presses to bring the barrel to a direction
 const int NEAR_STEPS = 3;     // within this many steps, a turn is made by short presses
+const int UNMATCHED_PICTURES = 5; // this many pictures in a row off the schedule fail the test
 
 // Milliseconds on a monotonic clock.
 double now_ms()
@@ -362,6 +363,7 @@ TEST_P(TurretWindow, EnemiesAndLivesFollowTheUnseededScheduleIntoTheLostPicture)
     std::vector<double> times, ticks;
     WindowShot shot;
     double end = now_ms() + 60000;
+    int unmatched = 0; // pictures in a row that no tick gives
     while (tick < last_tick && now_ms() < end) {
         shot = grab(x.display(), win);
         double at = now_ms();
@@ -369,10 +371,17 @@ TEST_P(TurretWindow, EnemiesAndLivesFollowTheUnseededScheduleIntoTheLostPicture)
             continue;
         int match = schedule.tick_showing(row_digests(shot), tick);
         if (match < 0) {
+            // A picture read while the X server copies a frame out of the program's shared memory
+            // can mix two frames within one row; the next picture is whole again.
+            if (++unmatched < UNMATCHED_PICTURES) {
+                pause_ms(20);
+                continue;
+            }
             shot.save_ppm(name() + "_off_schedule.ppm");
-            FAIL() << "the window showed a picture that no tick from " << tick
-                   << " on gives (saved as " << name() << "_off_schedule.ppm)";
+            FAIL() << "the window showed " << UNMATCHED_PICTURES << " pictures in a row that no tick from "
+                   << tick << " on gives (the last saved as " << name() << "_off_schedule.ppm)";
         }
+        unmatched = 0;
         tick = match;
         times.push_back(at / 1000.0);
         ticks.push_back(tick);
