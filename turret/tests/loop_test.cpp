@@ -9,6 +9,12 @@
 
 namespace {
 
+const int MAX_FRAMES = 1000;    // no test asks for more frames than this
+const int MAX_TICKS = 100000;   // nor for more ticks
+
+// Thrown by the stand-ins when the loop goes on past those limits.
+struct loop_stuck {};
+
 // A loop whose frames note how many ticks had run before each of them and let a test act
 // between frames: add ticks as the timer would, press Escape or the close button.
 struct LoopRun {
@@ -19,19 +25,27 @@ struct LoopRun {
     std::vector<int> ticks_before_frame;
     std::function<void(int frame)> after_frame = [](int) {};
 
-    // Runs the loop with the stand-ins; a frame limit keeps a broken loop from running for ever.
+    // Runs the loop with the stand-ins; a loop that runs past the limits fails the test.
     void run()
     {
         laco_jogo laco{&logic_time, &close_game, [this] { return end_request; },
-                       [this] { ticks_run++; },
+                       [this] {
+                           if (++ticks_run > MAX_TICKS)
+                               throw loop_stuck();
+                       },
                        [this] {
                            ticks_before_frame.push_back(ticks_run);
                            int frame = static_cast<int>(ticks_before_frame.size());
-                           if (frame >= 1000)
-                               key[KEY_ESC] = 1;
+                           if (frame > MAX_FRAMES)
+                               throw loop_stuck();
                            after_frame(frame);
                        }};
-        roda_jogo(laco);
+        try {
+            roda_jogo(laco);
+        } catch (const loop_stuck &) {
+            ADD_FAILURE() << "the loop never ended: it went past " << MAX_FRAMES << " frames or "
+                          << MAX_TICKS << " ticks";
+        }
     }
 };
 
