@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-// Starts Allegro with no system driver, once, and sets the colour depth.
-void headless_allegro(int depth)
+// Starts Allegro with no system driver, the first time only.
+static void start_allegro_once()
 {
     static bool started = false;
     if (!started) {
@@ -14,6 +14,12 @@ void headless_allegro(int depth)
         }
         started = true;
     }
+}
+
+// Starts Allegro with no system driver, once, and sets the colour depth.
+void headless_allegro(int depth)
+{
+    start_allegro_once();
     set_color_depth(depth);
     release_all_keys();
 }
@@ -28,6 +34,7 @@ void release_all_keys()
 // Makes a memory bitmap of the given size and depth.
 TestBitmap::TestBitmap(int w, int h, int depth)
 {
+    start_allegro_once(); // a fixture's bitmap is made before its SetUp starts Allegro
     bmp = create_bitmap_ex(depth, w, h);
     if (bmp)
         clear_bitmap(bmp);

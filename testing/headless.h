@@ -13,7 +13,7 @@ void headless_allegro(int depth = 32);
 // Releases every key in Allegro's key array.
 void release_all_keys();
 
-// A memory bitmap that is destroyed with the object.
+// A memory bitmap that is destroyed with the object; Allegro is started first if need be.
 struct TestBitmap {
     BITMAP *bmp;
     TestBitmap(int w, int h, int depth = 32);

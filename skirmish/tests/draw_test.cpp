@@ -117,6 +117,24 @@ TEST_F(DrawTest, FrameShowsEnemiesShotsLinePlayerAndTexts)
     expect_text("score: 0", 10);
 }
 
+TEST_F(DrawTest, TheTextsHaveNoBackgroundSoAnEnemyShowsBetweenTheirLetters)
+{
+    enemy_at(20.0f, 8.0f, 0); // its square spans columns 10 to 30 and rows 0 to 18, under both lines
+    mouse_x = 320;
+    mouse_y = 240;
+    draw_frame(frame);
+    int dark_red_in_text_rows = 0;
+    for (int y = 0; y <= 18; y++)
+        for (int x = 10; x <= 30; x++) {
+            Rgb c = pixel_rgb(frame, x, y);
+            ASSERT_TRUE(c == DARK_RED || c == WHITE) << "at " << x << "," << y;
+            dark_red_in_text_rows += y < 18 && c == DARK_RED;
+        }
+    EXPECT_GT(dark_red_in_text_rows, 100);
+    expect_text("hp: 100", 0);
+    expect_text("score: 0", 10);
+}
+
 TEST_F(DrawTest, TheScoreRisesInTheFrameOfTheKill)
 {
     enemy_at(100.0f, 100.0f, 0);
