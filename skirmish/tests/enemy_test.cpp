@@ -2,6 +2,8 @@
 
 #include "arena_fixture.h"
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -130,7 +132,7 @@ struct CornerCase {
     int heading_after; // after the first pass
 };
 
-TEST_F(ArenaTest, EnemyBornInTheTopLeftCornerGetsAwayWhateverItsHeading)
+TEST_F(ArenaTest, EnemyInACornerGetsAwayWhateverItsHeading)
 {
     // Out through one wall and in through the other, turning about would lead out through the
     // other; the enemy reverses only the part of its heading that leads out. Out through both, it
@@ -143,21 +145,28 @@ TEST_F(ArenaTest, EnemyBornInTheTopLeftCornerGetsAwayWhateverItsHeading)
         e->act();
         EXPECT_EQ(e->heading, c.heading_after) << "born at (0, 0) heading " << c.heading;
     }
-    for (int heading = 0; heading < 256; heading++) {
-        reset_arena();
-        Enemy *e = enemy_at(0.0f, 0.0f, heading);
-        e->cooldown = 1 << 30; // no firing in this test
-        int turns = 0;
-        for (int pass = 0; pass < 600; pass++) {
-            int before = e->heading;
-            e->act();
-            if (e->heading != before)
-                turns++;
+    // The same in every corner, for an enemy that stands exactly there (only (0, 0) is a birth
+    // place; the others can be reached by drifting).
+    const float corners[][2] = {{0.0f, 0.0f}, {640.0f, 0.0f}, {0.0f, 480.0f}, {640.0f, 480.0f}};
+    for (const auto &corner : corners) {
+        for (int heading = 0; heading < 256; heading++) {
+            reset_arena();
+            Enemy *e = enemy_at(corner[0], corner[1], heading);
+            e->cooldown = 1 << 30; // no firing in this test
+            int turns = 0;
+            for (int pass = 0; pass < 600; pass++) {
+                int before = e->heading;
+                e->act();
+                if (e->heading != before)
+                    turns++;
+            }
+            const std::string where = "at (" + std::to_string(static_cast<int>(corner[0])) + ", " +
+                                      std::to_string(static_cast<int>(corner[1])) + ") heading " +
+                                      std::to_string(heading);
+            EXPECT_LE(turns, 1) << where << " is held in the corner";
+            EXPECT_TRUE(e->x >= 0.0f && e->x <= 640.0f && e->y >= 0.0f && e->y <= 480.0f) << where;
+            EXPECT_GT(std::abs(e->x - corner[0]) + std::abs(e->y - corner[1]), 80.0f) << where << " did not get away";
         }
-        EXPECT_LE(turns, 1) << "born at (0, 0) heading " << heading << " is held in the corner";
-        EXPECT_GE(e->x, 0.0f) << heading;
-        EXPECT_GE(e->y, 0.0f) << heading;
-        EXPECT_GT(e->x + e->y, 80.0f) << "born at (0, 0) heading " << heading << " did not get away";
     }
 }
 
