@@ -3,7 +3,9 @@
 # Safe to run again: packages already present are skipped, and apt is only asked when one is missing.
 set -eu
 
-PACKAGES="cmake g++ make pkg-config liballegro4-dev libloadpng4-dev libx11-dev"
+# The PNG add-on names libpng and zlib among its own link flags without depending on their
+# development packages, so those come too.
+PACKAGES="cmake g++ make pkg-config liballegro4-dev libloadpng4-dev libpng-dev zlib1g-dev libx11-dev"
 TEST_PACKAGES="xvfb libx11-dev libxtst-dev libgtest-dev libbenchmark-dev dpkg-dev desktop-file-utils lintian"
 
 want="$PACKAGES"
