@@ -45,7 +45,7 @@ TEST(Pace, RunningEveryOwedPassKeepsSevenPerTick)
     long long run = 0;
     for (int tick = 1; tick <= 1000; tick++) {
         int passes = 0;
-        while (passes_owed(tick, run) > 0) {
+        while (passes_owed(tick, run) > 0 && passes <= 7) { // a pacer that owes for ever stops at 8
             run++;
             passes++;
         }
