@@ -416,6 +416,14 @@ TEST_F(Field, TheFirstContactInListOrderDecidesWhateverTheTypes)
 
 // --- colour phase ---
 
+// The colour phase as the program finds it when it starts, taken before any test runs.
+const float HUE_AT_START = hue;
+
+TEST(FieldStart, TheColourPhaseStartsAtZero)
+{
+    EXPECT_EQ(HUE_AT_START, 0.0f);
+}
+
 TEST_F(Field, TheHueCyclesInOneHundredEightyStepsAndRunsOnAcrossFields)
 {
     for (int step = 1; step <= 180; step++) {
