@@ -501,8 +501,15 @@ void mouse_button(Display *dpy, int button, bool down)
 void GameWindowTest::start(const std::string &path)
 {
     process_ = std::make_unique<GameProcess>(path, x.name());
-    win = find_window(x.display(), 640, 480, WINDOW_START_MS);
-    ASSERT_NE(win, None) << "no 640x480 window appeared for " << path;
+    wait_until(
+        [&] {
+            win = find_window(x.display(), 640, 480, 0);
+            return win != None || !process_->running();
+        },
+        WINDOW_START_MS);
+    if (win == None && !process_->running())
+        FAIL() << path << " ended before its window appeared; it wrote: " << process_->error_output();
+    ASSERT_NE(win, None) << "no 640x480 window appeared for " << path << " within " << WINDOW_START_MS << " ms";
     settle_input();
 }
 
