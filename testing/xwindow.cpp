@@ -216,14 +216,15 @@ void PrivateX::stop_server()
     }
 }
 
-// Starts the program with stdin from /dev/null and stderr kept in a temporary file.
+// Starts the program with stdin from /dev/null and stderr kept in a temporary file, which is unlinked
+// at once so that nothing stays behind even when the test itself is killed.
 GameProcess::GameProcess(const std::string &path, const std::string &display) : path_(path)
 {
     char tmpl[] = "/tmp/game-stderr-XXXXXX";
-    int err_fd = mkstemp(tmpl);
-    if (err_fd < 0)
+    err_fd_ = mkstemp(tmpl);
+    if (err_fd_ < 0)
         throw std::runtime_error("mkstemp failed");
-    err_path_ = tmpl;
+    unlink(tmpl);
     const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
@@ -231,7 +232,8 @@ GameProcess::GameProcess(const std::string &path, const std::string &display) : 
         int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0);
         dup2(devnull, 1);
-        dup2(err_fd, 2);
+        dup2(err_fd_, 2);
+        close(err_fd_);
         if (display.empty())
             unsetenv("DISPLAY");
         else
@@ -239,12 +241,13 @@ GameProcess::GameProcess(const std::string &path, const std::string &display) : 
         execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
-    close(err_fd);
-    if (pid_ < 0)
+    if (pid_ < 0) {
+        close(err_fd_);
         throw std::runtime_error("fork failed");
+    }
 }
 
-// Ends the program if it still runs, as a termination request would, and removes its stderr file.
+// Ends the program if it still runs, as a termination request would, and closes its stderr file.
 // A program that ignores the request is killed, and the test fails naming it.
 GameProcess::~GameProcess()
 {
@@ -257,7 +260,7 @@ GameProcess::~GameProcess()
                           << " ms after a termination request, and was killed";
         }
     }
-    unlink(err_path_.c_str());
+    close(err_fd_);
 }
 
 // Sends the program a signal.
@@ -314,10 +317,15 @@ bool GameProcess::signalled() const
 // Reads what the program wrote on stderr.
 std::string GameProcess::error_output() const
 {
-    std::ifstream in(err_path_);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string text;
+    char chunk[4096];
+    off_t at = 0;
+    ssize_t n;
+    while ((n = pread(err_fd_, chunk, sizeof chunk, at)) > 0) {
+        text.append(chunk, static_cast<size_t>(n));
+        at += n;
+    }
+    return text;
 }
 
 // Counts the pixels of one colour in a rectangle.

@@ -73,7 +73,7 @@ private:
     pid_t pid_ = -1;
     int status_ = 0;
     bool ended_ = false;
-    std::string err_path_;
+    int err_fd_ = -1; // an unlinked file that holds the program's stderr
 };
 
 // The pixels of a window, read back as red, green and blue.
