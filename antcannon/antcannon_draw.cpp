@@ -69,3 +69,12 @@ void draw_mouse_cursor(BITMAP *bmp)
     y = mouse_y;
     line(bmp, x, y - CROSS_ARM, x, y + CROSS_ARM, black);
 }
+
+// Paints the scene from the back: the background first, the cross last.
+void draw_scene(BITMAP *bmp, const scene_state &s)
+{
+    draw_bg(bmp);
+    draw_cannon_shaft(bmp);
+    draw_ant(bmp, s.ant_x, s.leg_phase);
+    draw_mouse_cursor(bmp);
+}

@@ -2,6 +2,7 @@
 // The ant-and-cannon scene's pictures, drawn into a bitmap the caller gives.
 
 struct BITMAP;
+struct scene_state;
 
 // Paints the whole bitmap: sky, cannon body, horizon and ground.
 void draw_bg(BITMAP *bmp);
@@ -15,3 +16,7 @@ void draw_ant(BITMAP *bmp, int x, int phase);
 
 // Draws the black cross at the mouse position.
 void draw_mouse_cursor(BITMAP *bmp);
+
+// Draws the whole scene of the state into bmp: background, barrel, the ant in its leg picture, and
+// the mouse cross over everything.
+void draw_scene(BITMAP *bmp, const scene_state &s);

@@ -1,16 +1,16 @@
-// The ant-and-cannon program: start-up, the tick-paced scene loop, shut-down.
+// The ant-and-cannon program: start-up, the scene's frames, shut-down. ARCADE_PROGRAM names the
+// program in its start-up failure report.
 
 #include <allegro.h>
 
 #include <ctime>
 
-#include "antcannon_pass.h"
-#include "antcannon_rules.h"
+#include "antcannon_frame.h"
 #include "arcade_random.h"
 #include "end_request.h"
 #include "startup_failure.h"
+#include "tick_counter.h"
 
-const char PROGRAM[] = "antcannon";
 const int SCREEN_WIDTH = 640;
 const int SCREEN_HEIGHT = 480;
 const int COLOUR_DEPTH = 32;
@@ -23,15 +23,15 @@ void swapBuffers()
     blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
 }
 
-// Runs the scene until Escape or a termination request: the pending ticks' logic, one frame, then
-// a sleep in one-millisecond steps until the next tick.
+// Runs the scene on the real tick counter, screen and sleep until Escape or a termination request.
 void main_loop()
 {
-    scene_calls calls;
+    antcannon_calls calls;
+    calls.ticks = &ticks;
     calls.show = [](BITMAP *) { swapBuffers(); };
     calls.rest = rest;
     calls.end_requested = end_requested;
-    run_scene(buffer, calls);
+    run_frames(buffer, calls);
 }
 
 // Starts Allegro, its services, the window, the back buffer and the tick, or reports why not and
@@ -40,24 +40,24 @@ static void start_up()
 {
     arcade_srand(static_cast<unsigned int>(std::time(nullptr)));
     if (allegro_init() != 0)
-        startup_failure(PROGRAM, "cannot start Allegro");
+        startup_failure(ARCADE_PROGRAM, "cannot start Allegro");
     if (install_timer() != 0)
-        startup_failure(PROGRAM, "cannot install the timer");
+        startup_failure(ARCADE_PROGRAM, "cannot install the timer");
     if (install_mouse() < 0)
-        startup_failure(PROGRAM, "cannot install the mouse");
+        startup_failure(ARCADE_PROGRAM, "cannot install the mouse");
     if (install_keyboard() != 0)
-        startup_failure(PROGRAM, "cannot install the keyboard");
+        startup_failure(ARCADE_PROGRAM, "cannot install the keyboard");
     install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
     set_color_depth(COLOUR_DEPTH);
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) != 0)
-        startup_failure(PROGRAM, "cannot open a 640x480 window");
+        startup_failure(ARCADE_PROGRAM, "cannot open a 640x480 window");
     clear_bitmap(screen);
     buffer = create_bitmap(SCREEN_W, SCREEN_H);
     if (!buffer)
-        startup_failure(PROGRAM, "cannot create the back buffer");
-    if (install_int_ex(timer, TICK_PERIOD) != 0)
-        startup_failure(PROGRAM, "cannot install the tick timer");
-    install_end_request_handlers(PROGRAM);
+        startup_failure(ARCADE_PROGRAM, "cannot create the back buffer");
+    if (!start_ticks<ticks>(TICK_PERIOD))
+        startup_failure(ARCADE_PROGRAM, "cannot install the tick timer");
+    install_end_request_handlers(ARCADE_PROGRAM);
 }
 
 // Starts up, runs the scene, and shuts down in order: the tick, the back buffer, Allegro. Ends with
@@ -66,7 +66,7 @@ int main(int, char **)
 {
     start_up();
     main_loop();
-    remove_int(timer);
+    stop_ticks<ticks>();
     destroy_bitmap(buffer);
     allegro_exit();
     return end_request_status();

@@ -1,37 +1,16 @@
 #include "antcannon_rules.h"
 
-#include <allegro.h>
-
 #include <cmath>
 
 const double BARREL_LENGTH = 30.0;
 const double QUARTER_TURN = 1.5707963267948966;
 
-std::atomic<int> ticks{0};
-
-// Adds 1 to the tick counter in one indivisible step.
-void timer()
-{
-    ticks.fetch_add(1);
-}
-
-// Notes Escape, then moves the ant left one pixel, back to the start once it passes 0.
+// Moves the ant left one pixel, back to the start once it passes 0.
 void logic_step(scene_state &s)
 {
-    if (key[KEY_ESC])
-        s.running = false;
     s.ant_x -= 1;
     if (s.ant_x < 0)
         s.ant_x = ANT_START_X;
-}
-
-// Works off the pending ticks one by one; ticks that arrive meanwhile are worked off too.
-void work_off_ticks(scene_state &s)
-{
-    while (ticks.load() > 0) {
-        logic_step(s);
-        ticks.fetch_sub(1);
-    }
 }
 
 // Counts the pass; after 11 passes with one picture, switches to the other.

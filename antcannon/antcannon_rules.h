@@ -1,7 +1,5 @@
 #pragma once
-// The ant-and-cannon scene's state and its steps; no window involved.
-
-#include <atomic>
+// The ant-and-cannon scene's state and its steps; no window, keyboard or timer involved.
 
 // The row the scene stands on: the sky's last row, the cannon's pivot and the ant's feet.
 const int bl = 399;
@@ -9,11 +7,6 @@ const int bl = 399;
 const int ANT_START_X = 650;
 // Passes drawn with one leg picture before the other is shown is this number plus one.
 const int PHASE_FRAMES_MAX = 10;
-// The tick period in Allegro's hardware timer units (about 71.6 ticks a second).
-const int TICK_PERIOD = 16666;
-
-// The tick counter: the timer callback adds 1, the main loop takes 1 for each logic step.
-extern std::atomic<int> ticks;
 
 // The main loop's own state, reset each time the loop is entered.
 struct scene_state {
@@ -23,14 +16,8 @@ struct scene_state {
     int phase_frames = 0;    // passes drawn since leg_phase last changed
 };
 
-// The timer callback: adds 1 to ticks and does nothing else.
-void timer();
-
-// One logic step: notes Escape and moves the ant one pixel to the left, wrapping below 0 to 650.
+// One logic step: moves the ant one pixel to the left, wrapping below 0 to 650.
 void logic_step(scene_state &s);
-
-// Runs one logic step for every pending tick, taking each tick off the counter.
-void work_off_ticks(scene_state &s);
 
 // Counts one drawn pass and switches the leg picture after every 11th.
 void count_pass(scene_state &s);

@@ -54,10 +54,3 @@ void draw_hit_message(BITMAP *bmp)
     rectfill(bmp, HIT_BOX_LEFT, HIT_BOX_TOP, HIT_BOX_RIGHT, HIT_BOX_BOTTOM, 0);
     textprintf_ex(bmp, font, HIT_TEXT_X, HIT_TEXT_Y, OWN_COLOUR, -1, "You got hit!");
 }
-
-// A frame: the field painted over the trails, then the whole picture copied out.
-void show_frame(BITMAP *back, BITMAP *target)
-{
-    draw(back);
-    blit(back, target, 0, 0, 0, 0, target->w, target->h);
-}

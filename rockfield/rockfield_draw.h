@@ -18,7 +18,3 @@ void draw(BITMAP *bmp);
 
 // The hit message: a box in colour 0 and "You got hit!" in colour -1 over it.
 void draw_hit_message(BITMAP *bmp);
-
-// Draws the field into the back buffer, keeping what it held, and copies the whole back buffer to
-// the target (the screen).
-void show_frame(BITMAP *back, BITMAP *target);

@@ -18,7 +18,6 @@ int tts = 0;
 float hue = 0.0f;
 int field_w = 640;
 int field_h = 480;
-void (*show_hit)() = nullptr;
 
 // Sets the size of the screen the field lives on.
 void set_field_size(int w, int h)
@@ -138,14 +137,6 @@ void split_fragments(const rock &parent, rock *first, rock *second)
     first->angle = random_fraction() * 2 * PI;
     *second = f;
     second->angle = random_fraction() * 2 * PI;
-}
-
-// Shows the hit through show_hit, if set, and returns false.
-bool craft_hit()
-{
-    if (show_hit)
-        show_hit();
-    return false;
 }
 
 namespace {
@@ -290,7 +281,7 @@ bool record_pass()
         move_and_wrap(cur);
         pass.pass_slot(s);
         if (contact_scan(s) == scan_result::hit)
-            return craft_hit();
+            return false; // the hit: the rest of the step is not done
     }
     return true;
 }

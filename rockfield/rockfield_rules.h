@@ -49,10 +49,6 @@ extern float hue;
 extern int field_w;
 extern int field_h;
 
-// Called when a rock touches the craft, before the step reports the hit; shows the message and
-// waits. Nothing is shown while it is empty.
-extern void (*show_hit)();
-
 // Sets the size of the screen the field lives on (both must be above 0).
 void set_field_size(int w, int h);
 
@@ -74,12 +70,9 @@ bool touching(const rock &a, const rock &b);
 // Makes the two fragments of a split rock, drawing their two angles.
 void split_fragments(const rock &parent, rock *first, rock *second);
 
-// Reports a hit: shows it through show_hit and returns false.
-bool craft_hit();
-
 // The record pass of a step: expiry, motion, wrap, contacts, splits and the hit, each record
 // visiting only the records of other types after it. False when the craft was hit.
 bool record_pass();
 
-// One field step; false when the craft was hit (the message has been shown), true otherwise.
+// One field step; false when a rock touched the craft, which ends the step at once; true otherwise.
 bool logic();

@@ -1,25 +1,11 @@
 #include "skirmish_projectile.h"
 
 #include <cstddef>
-#include <cstdlib>
 
 #include "skirmish_enemy.h"
 #include "skirmish_rules.h"
 
 std::vector<Projectile *> Projectile::projectiles;
-
-namespace {
-// Deletes the objects still listed when the program ends (by returning from main or through exit),
-// just before the list itself is destroyed, so that nothing is left behind unreachable.
-struct ReleaseAtExit {
-    ~ReleaseAtExit()
-    {
-        for (Projectile *o : Projectile::projectiles)
-            delete o;
-        Projectile::projectiles.clear();
-    }
-} release_at_exit;
-} // namespace
 
 // The object is listed before any of its fields is set.
 Projectile::Projectile(bool f, float x0, float y0, int h)
@@ -33,7 +19,8 @@ Projectile::Projectile(bool f, float x0, float y0, int h)
 
 // Moves one step; in the walled arena a shot beyond a wall ends. A player's shot kills the first
 // listed enemy whose open 10 by 50 box holds it; an enemy's shot in the player's box costs a hit
-// point, and the last one ends the program at once. Every end deletes the shot and returns false.
+// point, and the last one stops everything at once: the shot stays as it is, listed, and returns
+// true. Every end deletes the shot and returns false.
 bool Projectile::act()
 {
     double c, s;
@@ -61,7 +48,7 @@ bool Projectile::act()
             y > player_y - PLAYER_HIT_HALF_HEIGHT && y < player_y + PLAYER_HIT_HALF_HEIGHT) {
             player_hp--;
             if (player_hp == 0)
-                std::exit(DEATH_STATUS);
+                return true;
             delete this;
             return false;
         }
@@ -70,13 +57,17 @@ bool Projectile::act()
 }
 
 // An entry whose shot ended is removed in place, so the index stays on the entry that moved down.
-void Projectile::Pact()
+// The shot that takes the last hit point lives on with hp at 0; no later shot acts then.
+bool Projectile::Pact()
 {
     size_t i = 0;
     while (i < projectiles.size()) {
-        if (projectiles[i]->act())
-            i++;
-        else
+        if (!projectiles[i]->act())
             projectiles.erase(projectiles.begin() + static_cast<std::ptrdiff_t>(i));
+        else if (player_hp == 0)
+            return false;
+        else
+            i++;
     }
+    return true;
 }

@@ -27,13 +27,15 @@ public:
     Projectile(const Projectile &) = delete;
     Projectile &operator=(const Projectile &) = delete;
 
-    // One pass of flight; false when the shot ended and has already deleted itself.
+    // One pass of flight; false when the shot ended and has already deleted itself. The shot that
+    // takes the player's last hit point stays as it is and returns true.
     bool act();
     // Draws the shot's disc.
     void draw(BITMAP *bmp);
 
-    // Lets every shot act once, in list order, and drops the entries of those that ended.
-    static void Pact();
+    // Lets every shot act once, in list order, and drops the entries of those that ended. False as
+    // soon as a shot took the player's last hit point: the shots after it do not act.
+    static bool Pact();
     // Draws every shot, in list order.
     static void Pdraw(BITMAP *bmp);
 };

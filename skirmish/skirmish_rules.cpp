@@ -93,10 +93,10 @@ void fire_player()
 }
 
 // The player first, then the enemies (whose shots join the list after the player's), then the shots.
-void logic_step()
+bool logic_step()
 {
     move_player();
     fire_player();
     Enemy::Eact();
-    Projectile::Pact();
+    return Projectile::Pact();
 }

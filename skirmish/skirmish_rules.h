@@ -9,7 +9,6 @@ const int ENEMY_COUNT = 10;
 const int PLAYER_START_HP = 100;
 const int PLAYER_FIRE_COOLDOWN = 200;
 const int KILL_POINTS = 100;
-const int DEATH_STATUS = -1;
 
 extern int player_x;
 extern int player_y;
@@ -41,5 +40,6 @@ void move_player();
 // Fires towards the pointer if the left button is down and the player is ready, then counts down.
 void fire_player();
 
-// One logic pass: move the player, fire, let every enemy and then every shot act.
-void logic_step();
+// One logic pass: move the player, fire, let every enemy and then every shot act. False when a shot
+// took the player's last hit point, which stops the pass right there; true while the player lives.
+bool logic_step();

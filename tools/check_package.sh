@@ -15,9 +15,9 @@ for arg in "$@"; do
     esac
 done
 
-PROGRAMS="moonguard moonguard_r turret turret_r skirmish_r skirmish rockfield antcannon"
-ICONS="moonguard turret skirmish rockfield antcannon"
-ICON_SIZES="32 48 64 128 256"
+PROGRAMS=$(awk '/^[a-z]/ { print $1 }' packaging/programs.txt)
+ICONS=$(awk '/^[a-z]/ && !seen[$2]++ { print $2 }' packaging/programs.txt)
+ICON_SIZES=$(awk '/^[0-9]/' packaging/icon_sizes.txt)
 PACKAGE=arcade-games
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -73,7 +73,7 @@ for p in $PROGRAMS; do
 done
 
 echo "-- icons"
-"$build"/packaging/arcade_check_pictures icons "$work/root/usr/share/icons/hicolor" $ICON_SIZES ||
+"$build"/packaging/arcade_check_pictures icons "$work/root/usr/share/icons/hicolor" ||
     fail "an icon is missing, of the wrong size, or blank"
 
 echo "-- manual pages"

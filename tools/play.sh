@@ -2,7 +2,7 @@
 # Installs what is missing, builds the named game and starts it: sh tools/play.sh GAME
 set -eu
 cd "$(dirname "$0")/.."
-GAMES="moonguard moonguard_r turret turret_r skirmish_r skirmish rockfield antcannon"
+GAMES=$(awk '/^[a-z]/ { printf "%s%s", sep, $1; sep = " " }' packaging/programs.txt)
 game="${1:-}"
 case " $GAMES " in
     *" $game "*) ;;

@@ -227,10 +227,10 @@ void colide_tiros()
     }
 }
 
-// The steps of one tick, in their fixed order.
-void do_logic()
+// The steps of one tick, in their fixed order, the keys read first.
+void do_logic(const std::function<void()> &read_keys)
 {
-    poll_keyboard();
+    read_keys();
     vira_jogador();
     criador_inimigos();
     move_inimigos();

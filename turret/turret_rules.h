@@ -3,6 +3,8 @@
 // Positions are float offsets in pixels from the centre of the screen, x right and y down.
 // Directions are whole angle steps, 120 to the turn (3 degrees each), growing clockwise.
 
+#include <functional>
+
 const int TIRO_MAX = 300;     // shots in the pool
 const int INIMIGO_MAX = 700;  // enemies in the pool
 const int ANGULO_PASSOS = 120; // angle steps to the full turn
@@ -72,5 +74,6 @@ void colide_inimigos();
 // Shots that reached an enemy remove it and score a point.
 void colide_tiros();
 
-// One logic tick: keys, turning, spawning, enemies, firing, shots, both collision tests.
-void do_logic();
+// One logic tick: read_keys first, to bring key[] up to date, then turning, spawning, enemies,
+// firing, shots, both collision tests.
+void do_logic(const std::function<void()> &read_keys);

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "antcannon_draw.h"
-#include "antcannon_pass.h"
 #include "antcannon_rules.h"
 #include "headless.h"
 
@@ -69,7 +68,6 @@ protected:
     {
         mouse_x = saved_x;
         mouse_y = saved_y;
-        ticks = 0;
     }
     int white() const { return makecol(255, 255, 255); }
     int black() const { return makecol(0, 0, 0); }
@@ -259,18 +257,17 @@ TEST_F(SceneDrawing, AntAt650IsWhollyOffScreenAndAt0HasHalfAHead)
     EXPECT_LT(kept, count_rgb(expected, WHITE)) << "the left half of the head is cut off";
 }
 
-// One pass: the pending ticks move the ant before anything is drawn; then the ant covers the
-// cannon and the barrel, and the cross covers the ant.
-TEST_F(SceneDrawing, PassMovesTheAntThenDrawsItOverTheCannonAndTheCrossOverIt)
+// The whole scene: the ant covers the cannon and the barrel, and the cross covers the ant.
+TEST_F(SceneDrawing, SceneDrawsTheAntOverTheCannonAndTheCrossOverIt)
 {
     scene_state s;
-    s.ant_x = 13;
-    ticks = 3;
+    s.ant_x = 10;
+    s.leg_phase = 0;
+    s.phase_frames = 7;
     mouse_x = 18; // on the pivot row, so the barrel lies flat under the ant's legs
     mouse_y = 399;
-    scene_pass(frame, s);
-    EXPECT_EQ(s.ant_x, 10);
-    EXPECT_EQ(ticks.load(), 0);
+    clear_to_color(frame, makecol(255, 0, 255));
+    draw_scene(frame, s);
 
     draw_bg(expected);
     draw_cannon_shaft(expected);
@@ -283,18 +280,23 @@ TEST_F(SceneDrawing, PassMovesTheAntThenDrawsItOverTheCannonAndTheCrossOverIt)
     EXPECT_EQ(pixel_rgb(frame, 15, 399), BLACK) << "cross over a foot";
 }
 
-// The leg picture each pass draws: the switch counted in pass 11 is first drawn in pass 12, the
-// one counted in pass 22 in pass 23.
-TEST_F(SceneDrawing, PassDrawsALegSwitchInTheNextPass)
+// The scene draws the ant in the state's leg picture at the state's position.
+TEST_F(SceneDrawing, SceneDrawsTheAntOfTheState)
 {
-    scene_state s;
-    s.ant_x = 300;
     mouse_x = 600;
     mouse_y = 100;
-    for (int pass = 1; pass <= 23; pass++) {
-        scene_pass(frame, s);
-        int drawn = pixel_rgb(frame, 305, 399) == WHITE ? 0 : pixel_rgb(frame, 304, 399) == WHITE ? 1 : -1;
-        ASSERT_EQ(drawn, pass <= 11 || pass == 23 ? 0 : 1) << "pass " << pass;
+    for (int phase = 0; phase <= 1; phase++) {
+        SCOPED_TRACE("phase " + std::to_string(phase));
+        scene_state s;
+        s.ant_x = 300;
+        s.leg_phase = phase;
+        draw_scene(frame, s);
+        draw_bg(expected);
+        draw_cannon_shaft(expected);
+        draw_ant(expected, 300, phase);
+        draw_mouse_cursor(expected);
+        EXPECT_EQ(first_difference(frame, expected), "");
+        EXPECT_EQ(pixel_rgb(frame, 305 - phase, 399), WHITE) << "the first leg's foot";
     }
 }
 

@@ -1,7 +1,4 @@
-// The scene's logic without a window: the tick counter, the ant's walk, the legs, the barrel's aim.
-
-#include <atomic>
-#include <thread>
+// The scene's logic without a window: the ant's walk, the legs, the barrel's aim.
 
 #include "antcannon_rules.h"
 #include "headless.h"
@@ -11,16 +8,8 @@ namespace {
 class SceneRules : public ::testing::Test {
 protected:
     scene_state s;
-    void SetUp() override
-    {
-        headless_allegro();
-        ticks = 0;
-    }
-    void TearDown() override
-    {
-        release_all_keys();
-        ticks = 0;
-    }
+    void SetUp() override { headless_allegro(); }
+    void TearDown() override { release_all_keys(); }
 };
 
 TEST_F(SceneRules, StartState)
@@ -31,83 +20,42 @@ TEST_F(SceneRules, StartState)
     EXPECT_EQ(s.phase_frames, 0);
 }
 
-TEST_F(SceneRules, TimerAddsOneTick)
-{
-    timer();
-    timer();
-    EXPECT_EQ(ticks.load(), 2);
-}
-
-// The ant after a number of ticks from a start position, the counter always worked off to 0.
+// The ant after a number of logic steps from a start position.
 struct WalkCase {
-    int start_x, pending, expected_x;
+    int start_x, steps, expected_x;
 };
 
-TEST_F(SceneRules, AntWalksOnePixelPerTickAndWrapsFromZeroTo650)
+TEST_F(SceneRules, AntWalksOnePixelPerStepAndWrapsFromZeroTo650)
 {
     const WalkCase cases[] = {
-        {650, 0, 650}, // nothing pending: nothing moves
+        {650, 0, 650}, // no step: nothing moves
         {650, 1, 649},
-        {650, 3, 647},   // several ticks in one pass move the ant by as many pixels
+        {650, 3, 647},
         {1, 1, 0},       // drawn at 0, head half cut off
-        {0, 1, 650},     // from 0 the next tick puts it back off screen to the right
+        {0, 1, 650},     // from 0 the next step puts it back off screen to the right
         {1, 2, 650},
         {2, 5, 648},
-        {650, 650, 0},   // 651 positions: 650 ticks reach 0 ...
+        {650, 650, 0},   // 651 positions: 650 steps reach 0 ...
         {650, 651, 650}, // ... and one more is the start again
     };
     for (const WalkCase &c : cases) {
         scene_state st;
         st.ant_x = c.start_x;
-        ticks = c.pending;
-        work_off_ticks(st);
-        EXPECT_EQ(st.ant_x, c.expected_x) << "from " << c.start_x << " with " << c.pending << " ticks";
-        EXPECT_EQ(ticks.load(), 0);
+        for (int i = 0; i < c.steps; i++)
+            logic_step(st);
+        EXPECT_EQ(st.ant_x, c.expected_x) << "from " << c.start_x << " after " << c.steps << " steps";
         EXPECT_TRUE(st.running);
+        EXPECT_EQ(st.leg_phase, 0);
+        EXPECT_EQ(st.phase_frames, 0);
     }
 }
 
-TEST_F(SceneRules, NegativeCounterRunsNoStep)
-{
-    ticks = -2;
-    work_off_ticks(s);
-    EXPECT_EQ(s.ant_x, 650);
-    EXPECT_EQ(ticks.load(), -2);
-}
-
-TEST_F(SceneRules, EscapeIsSeenOnlyInALogicStepAndPendingTicksAreStillWorkedOff)
+TEST_F(SceneRules, StepIgnoresEscape)
 {
     key[KEY_ESC] = 1;
-    work_off_ticks(s);
-    EXPECT_TRUE(s.running) << "with no tick pending Escape is not looked at";
-
-    ticks = 4;
-    work_off_ticks(s);
-    EXPECT_FALSE(s.running);
-    EXPECT_EQ(s.ant_x, 646);
-    EXPECT_EQ(ticks.load(), 0);
-
-    release_all_keys();
-    ticks = 1;
-    work_off_ticks(s);
-    EXPECT_FALSE(s.running) << "once seen, Escape stays seen";
-}
-
-TEST_F(SceneRules, TicksCountedWhileWorkingOffAreNeverLost)
-{
-    const int total = 200000;
-    std::atomic<bool> done{false};
-    std::thread callback([&] {
-        for (int i = 0; i < total; i++)
-            timer();
-        done = true;
-    });
-    while (!done)
-        work_off_ticks(s);
-    callback.join();
-    work_off_ticks(s);
-    EXPECT_EQ(ticks.load(), 0);
-    EXPECT_EQ(s.ant_x, 650 - total % 651) << "every tick counted moved the ant exactly once";
+    logic_step(s);
+    EXPECT_TRUE(s.running) << "Escape is the frame's to note";
+    EXPECT_EQ(s.ant_x, 649);
 }
 
 TEST_F(SceneRules, LegPictureSwitchesAfterPasses11_22_33)

@@ -8,7 +8,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -17,9 +16,8 @@
 #include "antcannon_draw.h"
 #include "antcannon_rules.h"
 #include "headless.h"
-#include "xwindow.h"
-
-#include <X11/Xutil.h>
+#include "rate_fit.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -30,13 +28,6 @@ const int POINTER_ATTEMPTS = 5;   // placings of the pointer before a test gives
 const int POINTER_WAIT_MS = 3000; // the wait for the cross after each placing
 const double TICKS_PER_SECOND = 1193181.0 / 16666.0; // about 71.6
 const int LOST_DISPLAY_LIMIT_MS = 3000;                // the most a lost display may take to end it
-
-// Seconds on a monotonic clock.
-double now_s()
-{
-    using namespace std::chrono;
-    return duration_cast<duration<double>>(steady_clock::now().time_since_epoch()).count();
-}
 
 // The leftmost column with a white (ant) pixel in the rows the ant covers, or -1 when there is none.
 int leftmost_ant_column(const WindowShot &shot)
@@ -52,15 +43,13 @@ int leftmost_ant_column(const WindowShot &shot)
 // when the row does not hold exactly one ant's four feet.
 int leg_picture_on_the_feet_row(Display *dpy, Window win)
 {
-    XImage *img = XGetImage(dpy, win, 0, bl, 640, 1, AllPlanes, ZPixmap);
-    if (!img)
+    const WindowShot row = grab_area(dpy, win, 0, bl, 640, 1);
+    if (row.w != 640)
         return -1;
-    const unsigned long white = img->red_mask | img->green_mask | img->blue_mask;
     std::vector<int> feet;
     for (int x = 0; x < 640; x++)
-        if ((XGetPixel(img, x, 0) & white) == white)
+        if (row.at(x, 0) == WHITE)
             feet.push_back(x);
-    XDestroyImage(img);
     if (feet.size() != 4)
         return -1;
     const std::vector<int> gaps{feet[1] - feet[0], feet[2] - feet[0], feet[3] - feet[0]};
@@ -300,17 +289,7 @@ TEST_F(AntcannonWindow, AntWalksLeftAbout71_6PixelsASecondWithBothLegPictures)
     }
     ASSERT_GE(times.size(), 10u) << "too few frames could be matched";
     ASSERT_GT(times.back() - times.front(), span / 2) << "frames were matched over too short a time";
-    double mean_t = 0, mean_x = 0;
-    for (size_t i = 0; i < times.size(); i++) {
-        mean_t += times[i] / times.size();
-        mean_x += places[i] / times.size();
-    }
-    double covariance = 0, variance = 0;
-    for (size_t i = 0; i < times.size(); i++) {
-        covariance += (times[i] - mean_t) * (places[i] - mean_x);
-        variance += (times[i] - mean_t) * (times[i] - mean_t);
-    }
-    double speed = -covariance / variance;
+    double speed = -least_squares_slope(times, places);
     RecordProperty("pixels_per_second", std::to_string(speed));
     EXPECT_NEAR(speed, TICKS_PER_SECOND, TICKS_PER_SECOND * 0.1)
         << "pixels a second, over " << times.size() << " frames";
@@ -372,27 +351,19 @@ TEST_F(AntcannonWindow, CloseButtonDoesNotEndIt)
     end_with_escape();
 }
 
-// A termination request and the status it ends the program with.
-struct RequestCase {
-    int signal_number;
-    int status;
-};
-
-class AntcannonRequest : public AntcannonWindow, public ::testing::WithParamInterface<RequestCase> {};
+class AntcannonRequest : public AntcannonWindow, public ::testing::WithParamInterface<TerminationSignal> {};
 
 // A request during play ends the program through its normal shut-down, as Escape would.
 TEST_P(AntcannonRequest, EndsThePlayWith128PlusTheSignal)
 {
     wait_for_play();
     const std::string start_up_output = game().error_output(); // the sound library's, if any
-    expect_clean_end_on_signal(game(), GetParam().signal_number);
+    expect_clean_end_on_signal(game(), GetParam().number);
     EXPECT_EQ(game().exit_code(), GetParam().status);
     EXPECT_EQ(game().error_output(), start_up_output) << "the program wrote while it ended";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, AntcannonRequest,
-                         ::testing::Values(RequestCase{SIGINT, 130}, RequestCase{SIGTERM, 143},
-                                           RequestCase{SIGHUP, 129}));
+INSTANTIATE_TEST_SUITE_P(Signals, AntcannonRequest, ::testing::ValuesIn(TERMINATION_SIGNALS));
 
 // The X server killed under the running scene: status 1 and one line added to what the sound
 // library may have written at start-up, no signal, no core.

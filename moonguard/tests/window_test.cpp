@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <chrono>
 #include <cmath>
 #include <algorithm>
 #include <set>
@@ -14,7 +12,9 @@
 
 #include "headless.h"
 #include "moonguard_draw.h"
-#include "xwindow.h"
+#include "rate_fit.h"
+#include "reference_picture.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -28,41 +28,30 @@ const int EARTH_PIXELS = 4000;       // the earth's disc of radius 40 has about 
 const double RING_REACH = 179;       // no ring reaches farther from the earth's centre than 89 + 90
 const double RIGHT_GAP_HALF = 27;    // moonguard_r's meteors keep (30 - a disc's half width) degrees off
 
-// The white pixels of text drawn by one of the game's text screens on a black picture.
-std::vector<std::pair<int, int>> text_pixels(void (*draw)(BITMAP *))
+// One of the game's text screens drawn on a black picture without a window.
+WindowShot text_screen(void (*draw)(BITMAP *))
 {
-    headless_allegro();
-    TestBitmap bmp{640, 480};
-    draw(bmp);
-    std::vector<std::pair<int, int>> pixels;
-    for (int y = 0; y < 480; y++)
-        for (int x = 0; x < 640; x++)
-            if (pixel_rgb(bmp, x, y) == WHITE)
-                pixels.emplace_back(x, y);
-    return pixels;
+    return drawn_headlessly(640, 480, 32, draw);
 }
 
-// True when every pixel of the given text stands white in the picture.
-bool shows_text(const WindowShot &s, const std::vector<std::pair<int, int>> &text)
+// True when every white pixel of the given text screen stands white in the picture.
+bool shows_text(const WindowShot &s, const WindowShot &text)
 {
-    for (const auto &p : text)
-        if (s.at(p.first, p.second) != WHITE)
-            return false;
-    return !text.empty();
+    return covers_pixels_of_colour(s, text, WHITE);
 }
 
-// The title's text pixels, worked out once.
-const std::vector<std::pair<int, int>> &title_text()
+// The title's text, drawn once.
+const WindowShot &title_text()
 {
-    static const std::vector<std::pair<int, int>> pixels = text_pixels(draw_title);
-    return pixels;
+    static const WindowShot text = text_screen(draw_title);
+    return text;
 }
 
-// The game-over lines' text pixels, worked out once.
-const std::vector<std::pair<int, int>> &game_over_text()
+// The game-over lines, drawn once.
+const WindowShot &game_over_text()
 {
-    static const std::vector<std::pair<int, int>> pixels = text_pixels(draw_game_over);
-    return pixels;
+    static const WindowShot text = text_screen(draw_game_over);
+    return text;
 }
 
 // The title: its three lines whole, and no earth.
@@ -145,7 +134,7 @@ TEST_P(MoonguardWindow, TitleThenPlayThenEscape)
     WindowShot title = wait_for(title_shown);
     ASSERT_TRUE(title_shown(title)) << "the title never came";
     // The three title lines, and nothing else, are white.
-    EXPECT_EQ(title.count(WHITE), static_cast<int>(title_text().size()));
+    EXPECT_EQ(title.count(WHITE), title_text().count(WHITE));
 
     key_down(x.display(), XK_Return);
     WindowShot play = wait_for(play_shown);
@@ -256,67 +245,141 @@ std::vector<std::pair<double, double>> meteor_centres(const WindowShot &s)
     return centres;
 }
 
-TEST_P(MoonguardWindow, MeteorsFlyAHundredPixelsASecond)
+// One meteor followed by its direction from the earth: the timed pictures that showed it move,
+// and where it was last seen.
+struct Flight {
+    double angle;
+    std::vector<double> t, r; // seconds on the test clock; pixels from the earth's centre
+    long last_grab;           // the grab that showed the meteor last, and its distance then
+    double last_r;
+};
+
+// A grab that took longer than this has no sure time.
+const double GRAB_SLACK_S = 0.010;
+// The window's picture can stand still while the game goes on and then jump to the game's frame of
+// the moment. So a picture is timed only when its meteor moved since the grab just before, and that
+// grab began at most FRESH_S before this one ended: the frame shown was the game's own between them.
+const double FRESH_S = 0.060;
+
+// Grabs the window again and again until the game-over screen shows or most_s seconds pass, and
+// adds every whole meteor disc to the flight of its direction that it comes nearest after, each
+// fresh picture timed at the middle of its grab.
+void follow_meteors(Display *dpy, Window win, double most_s, std::vector<Flight> *flights)
 {
-    // Two pixels a frame at 50 frames a second. Each meteor is followed by its direction; a busy
-    // machine can only hold the game back, so the fastest flight over any stretch of MEASURE_S
-    // seconds is the game's own pace. It must never pass 100 pixels a second; the lower bound only
-    // tells a frame of twice its time, since a loaded machine starves the game of whole frames
-    // (the exact period is held by the frame's own test on a scripted clock).
-    const double MEASURE_S = 0.8;
-    begin_play();
-    struct Sample {
-        double t, r;
-    };
-    struct Track {
-        double angle;
-        std::vector<Sample> samples;
-    };
-    std::vector<Track> tracks;
-    auto t_start = std::chrono::steady_clock::now();
-    for (;;) {
-        auto before = std::chrono::steady_clock::now();
-        WindowShot s = grab(x.display(), win);
-        auto after = std::chrono::steady_clock::now();
-        double t = std::chrono::duration<double>((before - t_start) + (after - before) / 2).count();
-        if (game_over_shown(s) || t > 20)
-            break;
+    const size_t first = flights->size(); // flights of earlier games are over
+    const double start_s = now_s();
+    double previous_before = -1;
+    for (long grab_no = 0;; grab_no++) {
+        double before = now_s();
+        WindowShot s = grab(dpy, win);
+        double after = now_s();
+        if (game_over_shown(s) || after - start_s > most_s)
+            return;
+        bool timed = after - before <= GRAB_SLACK_S && previous_before >= 0 && after - previous_before <= FRESH_S;
         for (auto [cx, cy] : meteor_centres(s)) {
             double a = angle_of(static_cast<int>(cx), static_cast<int>(cy));
             double r = std::hypot(cx - CENTRE_X, cy - CENTRE_Y);
-            Track *track = nullptr;
-            for (Track &k : tracks)
-                if (std::abs(k.angle - a) < 2 && r <= k.samples.back().r)
-                    track = &k;
-            if (track)
-                track->samples.push_back(Sample{t, r});
-            else
-                tracks.push_back(Track{a, {Sample{t, r}}});
+            Flight *flight = nullptr;
+            for (size_t i = first; i < flights->size(); i++) {
+                Flight &f = (*flights)[i];
+                if (std::abs(f.angle - a) < 2 && r <= f.last_r && (!flight || f.last_r < flight->last_r))
+                    flight = &f;
+            }
+            if (!flight) {
+                flights->push_back(Flight{a, {}, {}, grab_no, r});
+                continue;
+            }
+            if (timed && flight->last_grab == grab_no - 1 && r < flight->last_r) {
+                flight->t.push_back((before + after) / 2);
+                flight->r.push_back(r);
+            }
+            flight->last_grab = grab_no;
+            flight->last_r = r;
         }
+        previous_before = before;
         pause_ms(30);
     }
-    double fastest = -1, over = 0;
-    for (const Track &k : tracks)
-        for (size_t i = 0; i < k.samples.size(); i++)
-            for (size_t j = i + 1; j < k.samples.size(); j++) {
-                double dt = k.samples[j].t - k.samples[i].t;
-                double speed = (k.samples[i].r - k.samples[j].r) / dt;
-                if (dt >= MEASURE_S && speed > fastest) {
-                    fastest = speed;
-                    over = dt;
-                }
-            }
-    ASSERT_GE(fastest, 0) << "no meteor was seen flying for " << MEASURE_S << " s";
-    EXPECT_GE(fastest, 60) << "pixels a second at best, over " << over << " s: play runs slower than 50 frames a second";
-    EXPECT_LE(fastest, 112) << "pixels a second, over " << over << " s: play runs faster than 50 frames a second";
+}
+
+// The seconds of timed flight seen, over all flights.
+double flight_seconds(const std::vector<Flight> &flights)
+{
+    double total = 0;
+    for (const Flight &f : flights)
+        if (!f.t.empty())
+            total += f.t.back() - f.t.front();
+    return total;
+}
+
+// A stretch of one flight and the speed it was flown at, in pixels a second.
+struct Stretch {
+    double speed = -1, span = 0;
+};
+
+// The fastest stretch of any flight that spans at least span_s seconds in at least min_pictures
+// pictures, its speed the least-squares slope of distance over time across all of them.
+Stretch fastest_stretch(const std::vector<Flight> &flights, double span_s, size_t min_pictures)
+{
+    Stretch best;
+    for (const Flight &f : flights)
+        for (size_t i = 0, j = 0; i < f.t.size(); i++) {
+            while (j < f.t.size() && f.t[j] - f.t[i] < span_s)
+                j++;
+            if (j == f.t.size())
+                break;
+            if (j + 1 - i < min_pictures)
+                continue;
+            std::vector<double> t(f.t.begin() + i, f.t.begin() + j + 1), r(f.r.begin() + i, f.r.begin() + j + 1);
+            double speed = -least_squares_slope(t, r);
+            if (speed > best.speed)
+                best = Stretch{speed, f.t[j] - f.t[i]};
+        }
+    return best;
+}
+
+TEST_P(MoonguardWindow, MeteorsFlyAHundredPixelsASecond)
+{
+    // Two pixels a frame at 50 frames a second make 100 pixels a second; 40 frames a second would
+    // make 80, and 60 would make 120. A busy machine can only hold the game back, never push it
+    // ahead, and it starves it in bursts, so the game's own pace is that of the fastest stretch of
+    // MEASURE_S seconds of any meteor's flight; a stretch's speed is fitted over all its pictures,
+    // so that the timing of no single picture moves it far. (The exact period is held by the
+    // frame's own test on a scripted clock.) Meteors are followed for LEAST_FLIGHT_S seconds of
+    // flight at least, so that a game held back by a busy machine has its chances to show its own
+    // pace, and then until a stretch reaches SLOWEST or MOST_FLIGHT_S seconds of flight have shown
+    // none. A game ends when its first unblocked meteor lands and the game-over screen only leads
+    // out, so the program is run again for each new game.
+    const double MEASURE_S = 0.6;
+    const size_t MIN_PICTURES = 10;
+    const double SLOWEST = 90, FASTEST = 108; // pixels a second
+    const double LEAST_FLIGHT_S = 12, MOST_FLIGHT_S = 60;
+    const int MOST_GAMES = 25;
+    std::vector<Flight> flights;
+    Stretch fastest;
+    int games = 0;
+    while (games < MOST_GAMES && flight_seconds(flights) < MOST_FLIGHT_S &&
+           (fastest.speed < SLOWEST || flight_seconds(flights) < LEAST_FLIGHT_S)) {
+        if (games++ > 0) {
+            ASSERT_NO_FATAL_FAILURE(end_with_escape());
+            ASSERT_NO_FATAL_FAILURE(start(GetParam(), 600, 400));
+        }
+        ASSERT_NO_FATAL_FAILURE(begin_play());
+        follow_meteors(x.display(), win, 20, &flights);
+        fastest = fastest_stretch(flights, MEASURE_S, MIN_PICTURES);
+    }
+    ASSERT_GE(fastest.speed, 0) << "no meteor was seen flying for " << MEASURE_S << " s in " << games << " games";
+    EXPECT_GE(fastest.speed, SLOWEST) << "pixels a second at best, over " << fastest.span << " s in "
+                                      << flight_seconds(flights) << " s of flight in " << games
+                                      << " games: play runs slower than 50 frames a second";
+    EXPECT_LE(fastest.speed, FASTEST) << "pixels a second, over " << fastest.span
+                                      << " s: play runs faster than 50 frames a second";
     end_with_escape();
 }
 
 TEST_P(MoonguardWindow, LosingTheDisplayInPlayEndsWithOneLine)
 {
     begin_play();
-    std::string path = GetParam();
-    expect_clean_end_on_lost_display(x, game(), path.substr(path.rfind('/') + 1));
+    expect_clean_end_on_lost_display(x, game(), program_name(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, MoonguardWindow, ::testing::Values(MOONGUARD_PATH, MOONGUARD_R_PATH));
@@ -364,7 +427,7 @@ TEST_F(MoonguardRWindow, NoMeteorComesFromTheRightOfTheEarth)
 }
 
 // A screen of the game, a termination request, and the status that must follow.
-using SignalCase = std::tuple<const char *, int, int>; // program, screen (0 title, 1 play, 2 game over), signal
+using SignalCase = std::tuple<const char *, int, TerminationSignal>; // program, screen (0 title, 1 play, 2 game over)
 
 class MoonguardSignal : public ::testing::TestWithParam<SignalCase>, protected GameWindowTest {
 protected:
@@ -388,12 +451,12 @@ TEST_P(MoonguardSignal, ATerminationRequestEndsTheScreenCleanly)
     if (screen_no == 1) {
         ASSERT_TRUE(play_shown(grab(x.display(), win))) << "play ended before the request";
     }
-    expect_clean_end_on_signal(game(), std::get<2>(GetParam()));
+    expect_clean_end_on_signal(game(), std::get<2>(GetParam()).number);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, MoonguardSignal,
                          ::testing::Combine(::testing::Values(MOONGUARD_PATH, MOONGUARD_R_PATH),
-                                            ::testing::Values(0, 1, 2), ::testing::Values(SIGINT, SIGTERM, SIGHUP)));
+                                            ::testing::Values(0, 1, 2), ::testing::ValuesIn(TERMINATION_SIGNALS)));
 
 TEST(MoonguardNoDisplay, PrintsOneLineAndExitsWithOne)
 {

@@ -1,3 +1,4 @@
+#include "arcade_programs.h"
 #include "icon_writer.h"
 
 #include <allegro.h>
@@ -9,8 +10,6 @@
 #include <string>
 #include <sys/stat.h>
 
-// The sizes of the hicolor theme the icons are saved at.
-static const int ICON_SIZES[] = {32, 48, 64, 128, 256};
 const int ICON_DEPTH = 32;
 const int OPAQUE = 255; // the PNG keeps the alpha channel of 32-bit bitmaps
 
@@ -88,7 +87,7 @@ int write_icons(BITMAP *picture, int x, int y, int side, const char *name, const
     if (!crop)
         fail(name, "cannot create the crop");
     blit(picture, crop, x, y, 0, 0, side, side);
-    for (int size : ICON_SIZES) {
+    for (int size : LISTED_ICON_SIZES) {
         std::string folder = std::string(out_dir) + "/" + std::to_string(size) + "x" +
                              std::to_string(size) + "/apps";
         if (!make_folders(folder))

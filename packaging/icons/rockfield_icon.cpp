@@ -1,13 +1,11 @@
 // Draws the rock-field icon: the craft among the coloured rocks, with the trails of a few steps.
 #include <allegro.h>
-#include <cstdlib>
 
 #include "icon_writer.h"
 #include "rockfield_draw.h"
 #include "rockfield_rules.h"
 
 const char *const NAME = "rockfield";
-const unsigned FIELD_SEED = 7;
 const int STEPS = 24;
 const int CROP_X = 180, CROP_Y = 100, CROP_SIDE = 280;
 
@@ -17,7 +15,6 @@ int main(int argc, char **argv)
     const char *out = icon_out_dir(argc, argv, NAME);
     start_icon_drawing(NAME);
     BITMAP *picture = new_picture(NAME);
-    srand(FIELD_SEED);
     set_field_size(PICTURE_W, PICTURE_H);
     init();
     key[KEY_SPACE] = 1;

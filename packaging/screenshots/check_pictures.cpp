@@ -1,6 +1,7 @@
 // Checks pictures and icons of the games: `check_pictures screenshots FOLDER` expects
-// FOLDER/<program>.png of each program showing it in play; `check_pictures icons FOLDER SIZE...`
-// expects FOLDER/<size>x<size>/apps/<game>.png, square, opaque and not blank, for every game.
+// FOLDER/<program>.png of each listed program showing it in play; `check_pictures icons FOLDER`
+// expects FOLDER/<size>x<size>/apps/<game>.png, square, opaque and not blank, for every listed game
+// at every listed size.
 #include <allegro.h>
 #include <loadpng.h>
 
@@ -16,7 +17,6 @@
 namespace {
 
 const int ICON_COLOURS_MIN = 3; // a blank or flat icon has fewer
-const char *const ICON_NAMES[] = {"moonguard", "turret", "skirmish", "rockfield", "antcannon"};
 
 // Loads a PNG as a picture; false when it cannot be read.
 bool load_picture(const std::string &file, Picture *p, bool *opaque)
@@ -59,11 +59,11 @@ int check_screenshots(const std::string &folder)
 }
 
 // Checks every game's icon at each size.
-int check_icons(const std::string &folder, const std::vector<int> &sizes)
+int check_icons(const std::string &folder)
 {
     int failed = 0;
-    for (int size : sizes) {
-        for (const char *name : ICON_NAMES) {
+    for (int size : LISTED_ICON_SIZES) {
+        for (const std::string &name : game_icon_names()) {
             std::string file =
                 folder + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" + name + ".png";
             Picture p;
@@ -98,7 +98,7 @@ int main(int argc, char **argv)
 {
     std::string what = argc >= 3 ? argv[1] : "";
     if (what != "screenshots" && what != "icons") {
-        std::fprintf(stderr, "usage: %s screenshots FOLDER | icons FOLDER SIZE...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s screenshots FOLDER | icons FOLDER\n", argv[0]);
         return 2;
     }
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
@@ -110,10 +110,7 @@ int main(int argc, char **argv)
     if (what == "screenshots") {
         failed = check_screenshots(argv[2]);
     } else {
-        std::vector<int> sizes;
-        for (int i = 3; i < argc; i++)
-            sizes.push_back(std::atoi(argv[i]));
-        failed = check_icons(argv[2], sizes);
+        failed = check_icons(argv[2]);
     }
     if (failed == 0)
         std::printf("%s in %s: all shown\n", what.c_str(), argv[2]);

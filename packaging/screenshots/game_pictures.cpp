@@ -1,5 +1,7 @@
 #include "game_pictures.h"
 
+#include <algorithm>
+
 #include <set>
 
 namespace {
@@ -163,9 +165,35 @@ std::string antcannon_problem(const Picture &p)
 // The programs in the README's order.
 const std::vector<std::string> &game_programs()
 {
-    static const std::vector<std::string> programs = {"moonguard", "moonguard_r", "turret",    "turret_r",
-                                                      "skirmish_r", "skirmish",   "rockfield", "antcannon"};
+    static const std::vector<std::string> programs = [] {
+        std::vector<std::string> names;
+        for (const listed_program &p : LISTED_PROGRAMS)
+            names.push_back(p.name);
+        return names;
+    }();
     return programs;
+}
+
+// The games in the order of their first program.
+const std::vector<std::string> &game_icon_names()
+{
+    static const std::vector<std::string> games = [] {
+        std::vector<std::string> names;
+        for (const listed_program &p : LISTED_PROGRAMS)
+            if (std::find(names.begin(), names.end(), p.game) == names.end())
+                names.push_back(p.game);
+        return names;
+    }();
+    return games;
+}
+
+// Looks a program up in the list by name.
+const listed_program *find_listed_program(const std::string &program)
+{
+    for (const listed_program &p : LISTED_PROGRAMS)
+        if (program == p.name)
+            return &p;
+    return nullptr;
 }
 
 // Checks the picture's size, that it is not blank, and the program's own colours.
@@ -175,15 +203,17 @@ std::string picture_problem(const std::string &program, const Picture &p)
         return "not 640x480";
     if (p.count(BLACK) == p.w * p.h || p.count(p.at(0, 0)) == p.w * p.h)
         return "blank";
-    if (program == "moonguard" || program == "moonguard_r")
+    const listed_program *listed = find_listed_program(program);
+    const std::string game = listed ? listed->game : "";
+    if (game == "moonguard")
         return moonguard_problem(p);
-    if (program == "turret" || program == "turret_r")
+    if (game == "turret")
         return turret_problem(p);
-    if (program == "skirmish_r" || program == "skirmish")
+    if (game == "skirmish")
         return skirmish_problem(p, program == "skirmish");
-    if (program == "rockfield")
+    if (game == "rockfield")
         return rockfield_problem(p);
-    if (program == "antcannon")
+    if (game == "antcannon")
         return antcannon_problem(p);
-    return "not one of the eight programs";
+    return "not one of the listed programs";
 }

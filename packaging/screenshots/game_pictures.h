@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "arcade_programs.h"
 #include "rgb.h"
 
 // A picture as red, green and blue pixels, row by row.
@@ -29,8 +30,14 @@ struct Picture {
     int count(Rgb c) const { return count(c, 0, 0, w, h); }
 };
 
-// The eight programs, in the order of the README's table.
+// The listed programs, in the order of the README's table.
 const std::vector<std::string> &game_programs();
+
+// The listed games, each once, in the same order: the names of their icons.
+const std::vector<std::string> &game_icon_names();
+
+// The listed program of that name, or nullptr.
+const listed_program *find_listed_program(const std::string &program);
 
 // What the picture lacks to show the program in play: an empty string when it shows it, else a
 // sentence naming what is missing (for instance "no meteor in flight").

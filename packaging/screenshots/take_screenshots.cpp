@@ -13,7 +13,11 @@
 #include <string>
 
 #include "game_pictures.h"
-#include "xwindow.h"
+#include "game_process.h"
+#include "synthetic_input.h"
+#include "test_clock.h"
+#include "window_pixels.h"
+#include "x_server.h"
 
 namespace {
 
@@ -25,12 +29,6 @@ const int FIRE_HOLD_MS = 120;
 const int PNG_DEPTH = 24;
 const int SERVER_ATTEMPTS = 3; // a private X server may fail to start on a machine under heavy load
 
-// The path of each program, from the build.
-const std::map<std::string, std::string> PROGRAM_PATHS = {
-    {"moonguard", MOONGUARD_PATH}, {"moonguard_r", MOONGUARD_R_PATH}, {"turret", TURRET_PATH},
-    {"turret_r", TURRET_R_PATH},   {"skirmish_r", SKIRMISH_R_PATH},   {"skirmish", SKIRMISH_PATH},
-    {"rockfield", ROCKFIELD_PATH}, {"antcannon", ANTCANNON_PATH},
-};
 
 // The window's pixels as a picture.
 Picture picture_of(const WindowShot &shot)
@@ -122,10 +120,9 @@ bool drive_antcannon(Session &s, Picture *out, std::string *)
     return s.drive_until_shown([] { pause_ms(20); }, out);
 }
 
-// The driver of each program.
+// The driver of each game's programs.
 const std::map<std::string, std::function<bool(Session &, Picture *, std::string *)>> DRIVERS = {
-    {"moonguard", drive_moonguard}, {"moonguard_r", drive_moonguard}, {"turret", drive_turret},
-    {"turret_r", drive_turret},     {"skirmish_r", drive_skirmish},   {"skirmish", drive_skirmish},
+    {"moonguard", drive_moonguard}, {"turret", drive_turret},       {"skirmish", drive_skirmish},
     {"rockfield", drive_rockfield}, {"antcannon", drive_antcannon},
 };
 
@@ -147,10 +144,11 @@ bool save_picture(const Picture &p, const std::string &file)
 
 // Starts the program, drives it to a moment of play, saves the picture and ends the program
 // with Escape. Returns an empty string, or what went wrong.
-std::string take(const std::string &program, const std::string &folder)
+std::string take(const listed_program &listed, const std::string &folder)
 {
+    const std::string program = listed.name;
     PrivateX x;
-    GameProcess game(PROGRAM_PATHS.at(program), x.name());
+    GameProcess game(listed.path, x.name());
     Window win = find_window(x.display(), WINDOW_W, WINDOW_H, WINDOW_TIMEOUT_MS);
     if (win == None)
         return "no 640x480 window appeared";
@@ -158,7 +156,7 @@ std::string take(const std::string &program, const std::string &folder)
     Session s{program, x, win};
     Picture p;
     std::string why;
-    if (!DRIVERS.at(program)(s, &p, &why))
+    if (!DRIVERS.at(listed.game)(s, &p, &why))
         return why.empty() ? "play never showed: " + picture_problem(program, p) : why;
     if (!save_picture(p, folder + "/" + program + ".png"))
         return "cannot write " + folder + "/" + program + ".png";
@@ -170,7 +168,7 @@ std::string take(const std::string &program, const std::string &folder)
 
 }
 
-// Takes the pictures of the programs named (all eight when none is), into the folder given first.
+// Takes the pictures of the programs named (all listed ones when none is), into the folder given first.
 int main(int argc, char **argv)
 {
     if (argc < 2) {
@@ -187,15 +185,16 @@ int main(int argc, char **argv)
     }
     int failed = 0;
     for (const std::string &program : programs) {
-        if (!PROGRAM_PATHS.count(program)) {
-            std::fprintf(stderr, "screenshots: %s is not one of the eight programs\n", program.c_str());
+        const listed_program *listed = find_listed_program(program);
+        if (!listed) {
+            std::fprintf(stderr, "screenshots: %s is not one of the listed programs\n", program.c_str());
             failed++;
             continue;
         }
         std::string problem;
         for (int attempt = 1; attempt <= SERVER_ATTEMPTS; attempt++) {
             try {
-                problem = take(program, folder);
+                problem = take(*listed, folder);
                 break;
             } catch (const std::exception &e) {
                 problem = std::string("the private X server failed: ") + e.what();

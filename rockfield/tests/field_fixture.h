@@ -1,5 +1,5 @@
 #pragma once
-// A small field for the rule tests: only the records a test places, the hit counted, no pause.
+// A small field for the rule tests: only the records a test places.
 
 #include <iterator>
 
@@ -29,25 +29,17 @@ inline rock shot_at(double x, double y, double speed = 0.0, int ttl = SHOT_TTL)
 // A field holding only a craft in the middle of a 640x480 screen, hue 0, no keys held.
 class Field : public ::testing::Test {
 protected:
-    static inline int hits = 0;
-
     void SetUp() override
     {
         headless_allegro(16);
         set_field_size(640, 480);
-        hits = 0;
-        show_hit = [] { hits++; };
         arcade_srand(1);
         hue = 0.0f;
         tts = 0;
         place({craft_at(320, 240)});
     }
 
-    void TearDown() override
-    {
-        release_all_keys();
-        show_hit = nullptr;
-    }
+    void TearDown() override { release_all_keys(); }
 
     // Replaces the field by the given records, the first being the craft.
     void place(std::initializer_list<rock> records)

@@ -242,10 +242,8 @@ TEST_F(Field, ContactIsInPlainCoordinatesAndStrictlyBelowTheSumOfRadii)
 {
     for (const contact_case &c : CONTACT_CASES) {
         SCOPED_TRACE(c.name);
-        hits = 0;
         place({craft_at(c.craft_x, 240), rock_at(c.rock_x, 240)});
         EXPECT_EQ(logic(), !c.hit);
-        EXPECT_EQ(hits, c.hit ? 1 : 0);
     }
 }
 
@@ -253,7 +251,6 @@ TEST_F(Field, AHitReturnsFalseAtOnceWithNoOtherRecordMoved)
 {
     place({craft_at(320, 240), rock_at(100, 100, 32, 1.0), rock_at(340, 240), rock_at(500, 100, 32, 1.0)});
     EXPECT_FALSE(logic());
-    EXPECT_EQ(hits, 1);
     EXPECT_EQ(at(1).x, 100.0);
     EXPECT_EQ(at(3).x, 500.0);
     EXPECT_EQ(hue, 2.0f) << "the phase advanced before the pass";

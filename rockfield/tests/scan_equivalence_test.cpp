@@ -197,14 +197,8 @@ void game_field(std::mt19937 &rng)
     init();
 }
 
-class ScanEquivalence : public Field {
-protected:
-    void SetUp() override
-    {
-        Field::SetUp();
-        show_hit = nullptr;
-    }
-};
+// The rule tests' field, for comparing the two record passes.
+class ScanEquivalence : public Field {};
 
 TEST_F(ScanEquivalence, GameFieldsWithAShootingPlayer)
 {

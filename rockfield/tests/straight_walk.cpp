@@ -27,7 +27,7 @@ bool record_pass_walk()
             rock &a = cur_lower ? cur : *jt;
             rock &b = cur_lower ? *jt : cur;
             if (a.type == CRAFT && b.type == ROCK)
-                return craft_hit();
+                return false;
             if (a.type == ROCK && b.type == SHOT) {
                 rock first, second;
                 split_fragments(a, &first, &second);

@@ -8,8 +8,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,9 +15,11 @@
 
 #include "arcade_random.h"
 #include "headless.h"
+#include "rate_fit.h"
+#include "reference_picture.h"
 #include "rockfield_draw.h"
 #include "rockfield_rules.h"
-#include "xwindow.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -34,7 +34,6 @@ const int CRAFT_X = 320, CRAFT_Y = 240;
 // alone, the first field's craft is hit in its 38th step.
 const int FIRST_HIT_STEP = 38;
 const double TICK_MS = 33333 * 1000.0 / 1193181; // 27.94 ms
-const int WINDOW_MS = 15000;
 // After the first hit, fields 2 to 6 of the opening are hit while catching up on the ticks counted
 // in the pauses (in their steps 1, 114, 25, 194 and 15, with about 107, 213, 206, 288 and 201
 // pending), so the message stands through six pauses. Field 7 is hit in its step 268, beyond the
@@ -47,13 +46,6 @@ const int FIELD_8_MS_SHOWN = 3000;
 const int FIELD_8_TICKS_SHOWN = 234 - 107;
 const double HIT_PAUSE_MS = 3000;
 
-// Milliseconds on a monotonic clock.
-double now_ms()
-{
-    using namespace std::chrono;
-    return duration_cast<duration<double, std::milli>>(steady_clock::now().time_since_epoch()).count();
-}
-
 // The colour a 16-bit picture of the given colour value reads back as.
 Rgb as_16_bit(int c)
 {
@@ -62,30 +54,18 @@ Rgb as_16_bit(int c)
 
 // The box of the hit message as the game draws it: "You got hit!" in white in the built-in font
 // at (30, 26), on black.
-const std::vector<Rgb> &hit_box()
+const WindowShot &hit_box()
 {
-    static std::vector<Rgb> box;
-    if (box.empty()) {
-        headless_allegro(16);
-        TestBitmap b(BOX_W, BOX_H, 16);
-        clear_to_color(b, makecol(0, 0, 0));
+    static const WindowShot box = drawn_headlessly(BOX_W, BOX_H, 16, [](BITMAP *b) {
         textout_ex(b, font, "You got hit!", 30 - BOX_X, 26 - BOX_Y, makecol(255, 255, 255), -1);
-        for (int y = 0; y < BOX_H; y++)
-            for (int x = 0; x < BOX_W; x++)
-                box.push_back(pixel_rgb(b, x, y));
-    }
+    });
     return box;
 }
 
 // True when the box at the shot's (x0, y0) is exactly the hit message.
 bool hit_message_at(const WindowShot &s, int x0, int y0)
 {
-    const std::vector<Rgb> &box = hit_box();
-    for (int y = 0; y < BOX_H; y++)
-        for (int x = 0; x < BOX_W; x++)
-            if (s.at(x0 + x, y0 + y) != box[static_cast<size_t>(y) * BOX_W + x])
-                return false;
-    return true;
+    return shows_at(s, x0, y0, hit_box());
 }
 
 // The hit message in a whole window's picture.
@@ -121,7 +101,6 @@ struct opening_replay {
         headless_allegro(16);
         arcade_srand(1);
         set_field_size(640, 480);
-        show_hit = nullptr;
         hue = 0.0f;
         TestBitmap all(640, 480, 16), last(640, 480, 16);
         init();
@@ -161,18 +140,9 @@ struct opening_replay {
 
 // The program in a private X server from the moment its window appears, with no wait for input to
 // settle: for what needs no input.
-class RockfieldFromStart : public ::testing::Test {
+class RockfieldFromStart : public ::testing::Test, protected GameWindowTest {
 protected:
-    PrivateX x;
-    std::unique_ptr<GameProcess> game;
-    Window win = None;
-
-    void SetUp() override
-    {
-        game = std::make_unique<GameProcess>(ROCKFIELD_PATH, x.name());
-        win = find_window(x.display(), 640, 480, WINDOW_MS);
-        ASSERT_NE(win, None) << "no 640x480 window appeared";
-    }
+    void SetUp() override { launch(ROCKFIELD_PATH); }
 
     // True when the message box of the window holds the hit message.
     bool message_shown()
@@ -194,29 +164,12 @@ protected:
         ASSERT_TRUE(in_play) << "no field with the craft in the middle was shown";
     }
 
-    // Holds Escape until the program ends, and expects it to end by itself with status 0.
+    // Waits for input to settle, then holds Escape until the program ends, and expects it to end
+    // by itself with status 0.
     void end_with_escape()
     {
         settle_input();
-        key_down(x.display(), XK_Escape);
-        bool ended = game->wait_exit(15000);
-        key_up(x.display(), XK_Escape);
-        ASSERT_TRUE(ended) << "Escape did not end the program";
-        EXPECT_TRUE(game->exited_normally()) << "the program did not end by itself";
-        EXPECT_EQ(game->exit_code(), 0);
-    }
-
-    // Grabs the whole window until the picture passes ok or time runs out; returns the last one.
-    WindowShot wait_for(const std::function<bool(const WindowShot &)> &ok, int timeout_ms)
-    {
-        WindowShot shot;
-        wait_until(
-            [&] {
-                shot = grab(x.display(), win);
-                return shot.w == 640 && shot.h == 480 && ok(shot);
-            },
-            timeout_ms);
-        return shot;
+        GameWindowTest::end_with_escape();
     }
 };
 
@@ -255,19 +208,7 @@ TEST_F(RockfieldFromStart, TheOpeningStepsAtTheTickRateLeavesTrailsAndIsHitInIts
         seen << " " << ks[i] << "@" << static_cast<int>(ts[i] - ts[0]);
     ASSERT_GE(ks.size(), 10u) << "too few of the craft's colours were seen:" << seen.str();
     ASSERT_GE(ks.back() - ks.front(), 15) << "the craft's colours seen span too few steps:" << seen.str();
-    double mk = 0, mt = 0;
-    for (size_t i = 0; i < ks.size(); i++) {
-        mk += ks[i];
-        mt += ts[i];
-    }
-    mk /= ks.size();
-    mt /= ks.size();
-    double skk = 0, skt = 0;
-    for (size_t i = 0; i < ks.size(); i++) {
-        skk += (ks[i] - mk) * (ks[i] - mk);
-        skt += (ks[i] - mk) * (ts[i] - mt);
-    }
-    double period = skt / skk;
+    double period = least_squares_slope(ks, ts);
     RecordProperty("tick_period_us", static_cast<int>(period * 1000));
     RecordProperty("craft_steps_seen", seen.str());
     EXPECT_GT(period, TICK_MS - 2.5) << "steps come faster than one per 33333 timer units:" << seen.str();
@@ -338,7 +279,7 @@ TEST_F(RockfieldFromStart, TheHitMessageStandsThroughTheOpeningsPausesUntilItsEi
     RecordProperty("message_ms", static_cast<int>(shown_for));
     WindowShot fresh = grab(x.display(), win);
     EXPECT_TRUE(craft_in_the_middle(fresh)) << "the new field's craft is not in the middle";
-    EXPECT_TRUE(game->running());
+    EXPECT_TRUE(game().running());
 
     // Field 8 shows from its step 107 or 108, after the ticks of the pause, to its hit in step 234:
     // about 127 ticks.
@@ -354,27 +295,27 @@ TEST_F(RockfieldFromStart, TheHitMessageStandsThroughTheOpeningsPausesUntilItsEi
 
 // A termination request during play ends the program through its normal shut-down, with 128
 // plus the signal's number, leaving no shared memory behind.
-class RockfieldRequest : public RockfieldFromStart, public ::testing::WithParamInterface<int> {};
+class RockfieldRequest : public RockfieldFromStart, public ::testing::WithParamInterface<TerminationSignal> {};
 
 TEST_P(RockfieldRequest, DuringPlayEndsTheProgramWithItsStatus)
 {
     wait_for_play();
-    expect_clean_end_on_signal(*game, GetParam());
+    expect_clean_end_on_signal(game(), GetParam().number);
 }
 
-INSTANTIATE_TEST_SUITE_P(IntTermHup, RockfieldRequest, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(IntTermHup, RockfieldRequest, ::testing::ValuesIn(TERMINATION_SIGNALS));
 
 TEST_F(RockfieldFromStart, ARequestDuringTheHitPauseEndsTheProgramWithoutWaitingOutThePause)
 {
     ASSERT_TRUE(wait_until([&] { return message_shown(); }, 20000))
         << "the craft was never hit: no \"You got hit!\" message came";
-    expect_clean_end_on_signal(*game, SIGTERM, 1000);
+    expect_clean_end_on_signal(game(), SIGTERM, 1000);
 }
 
 TEST_F(RockfieldFromStart, LosingTheDisplayEndsTheProgramWithOneLineAndStatusOne)
 {
     wait_for_play();
-    expect_clean_end_on_lost_display(x, *game, "rockfield");
+    expect_clean_end_on_lost_display(x, game(), "rockfield");
 }
 
 // The program with input settled.

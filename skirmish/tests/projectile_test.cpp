@@ -1,10 +1,9 @@
-// The shots: flight, leaving the arena, the 10 by 50 hit boxes, Pact's removals and the death.
+// The shots: flight, leaving the arena, the 10 by 50 hit boxes, Pact's removals and the death
+// that stops the step.
 
 #include "arena_fixture.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -214,33 +213,52 @@ TEST_F(ArenaTest, SeveralHitsInOnePassEachCount)
     for (int i = 0; i < 99; i++)
         new Projectile(false, 320.0f, 239.0f, 64);
     Projectile *later = new Projectile(false, 50.0f, 50.0f, 0);
-    Projectile::Pact();
+    EXPECT_TRUE(Projectile::Pact());
     EXPECT_EQ(player_hp, 1);
     ASSERT_EQ(Projectile::projectiles.size(), 1u);
     EXPECT_EQ(later->x, 51.0f);
 }
 
-// Reports, as the program ends, the hit points and where the shot after the fatal one stands.
-void report_at_exit()
-{
-    std::fprintf(stderr, "hp %d, %zu shots listed, last at %.1f\n", player_hp, Projectile::projectiles.size(),
-                 static_cast<double>(Projectile::projectiles.back()->x));
-}
-
-// Death tests run first, while the test program has no other threads.
-class ArenaDeathTest : public ArenaTest {};
-
-TEST_F(ArenaDeathTest, TheHundredthHitEndsWithStatusMinusOneInTheMiddleOfPact)
+TEST_F(ArenaTest, TheHundredthHitStopsPactInTheMiddleWithTheDeath)
 {
     for (int i = 0; i < 100; i++)
         new Projectile(false, 320.0f, 239.0f, 64);
-    new Projectile(false, 50.0f, 50.0f, 0);
-    EXPECT_EXIT(
-        {
-            std::atexit(report_at_exit);
-            Projectile::Pact();
-        },
-        ::testing::ExitedWithCode(255), "hp 0, 2 shots listed, last at 50.0");
+    Projectile *fatal = Projectile::projectiles.back();
+    Projectile *later = new Projectile(false, 50.0f, 50.0f, 0);
+    EXPECT_FALSE(Projectile::Pact()) << "the death is reported";
+    EXPECT_EQ(player_hp, 0);
+    ASSERT_EQ(Projectile::projectiles.size(), 2u) << "the fatal shot stays listed beside the later one";
+    EXPECT_EQ(Projectile::projectiles[0], fatal);
+    EXPECT_EQ(fatal->y, 240.0f);
+    EXPECT_EQ(Projectile::projectiles[1], later);
+    EXPECT_EQ(later->x, 50.0f) << "the shot after the fatal one did not act";
+}
+
+struct StepCase {
+    const char *name;
+    bool open;
+    int hp_before;
+    bool lives;
+    int hp_after;
+};
+
+TEST_F(ArenaTest, TheStepReportsWhetherThePlayerLives)
+{
+    const StepCase cases[] = {
+        {"walled, last hit point", false, 1, false, 0},
+        {"walled, one left after the hit", false, 2, true, 1},
+        {"open, never hurt", true, 1, true, 1},
+    };
+    for (const StepCase &c : cases) {
+        reset_arena();
+        set_open_arena(c.open);
+        player_hp = c.hp_before;
+        new Projectile(false, 320.0f, 239.0f, 64);
+        Projectile *later = new Projectile(false, 50.0f, 50.0f, 0);
+        EXPECT_EQ(logic_step(), c.lives) << c.name;
+        EXPECT_EQ(player_hp, c.hp_after) << c.name;
+        EXPECT_EQ(later->x, c.lives ? 51.0f : 50.0f) << c.name;
+    }
 }
 
 } // namespace

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <cstdint>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -13,10 +11,12 @@
 
 #include "arcade_random.h"
 #include "headless.h"
+#include "rate_fit.h"
+#include "reference_picture.h"
 #include "skirmish_draw.h"
-#include "skirmish_pace.h"
+#include "skirmish_frame.h"
 #include "skirmish_rules.h"
-#include "xwindow.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -51,14 +51,10 @@ Box green_box(const WindowShot &s)
 // True when the white pixels of the 8-row band at row y are exactly those of the text in Allegro's font.
 bool text_in_band(const WindowShot &s, const std::string &text, int y)
 {
-    headless_allegro(32);
-    TestBitmap ref(640, 8);
-    textprintf_ex(ref, font, 0, 0, makecol(255, 255, 255), -1, "%s", text.c_str());
-    for (int row = 0; row < 8; row++)
-        for (int col = 0; col < 640; col++)
-            if ((s.at(col, y + row) == WHITE) != (pixel_rgb(ref, col, row) == WHITE))
-                return false;
-    return true;
+    const WindowShot band = drawn_headlessly(640, 8, 32, [&](BITMAP *ref) {
+        textprintf_ex(ref, font, 0, 0, makecol(255, 255, 255), -1, "%s", text.c_str());
+    });
+    return same_pixels_of_colour(s, 0, y, band, WHITE);
 }
 
 // True when the band at row 0 reads "hp: N" for some N from low to 100 (enemy shots may have hit).
@@ -166,15 +162,9 @@ int pass_showing_the_same_enemies(const WindowShot &s, int last_pass, int first_
     return found;
 }
 
-// Seconds on a monotonic clock since the given moment.
-double seconds_since(std::chrono::steady_clock::time_point t)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
-
 TEST_F(ArenaWindow, WalledOpeningEnemiesComeFromTheUnseededGeneratorAt250PassesASecond)
 {
-    auto launched = std::chrono::steady_clock::now();
+    const double launched = now_s();
     ASSERT_NO_FATAL_FAILURE(start(SKIRMISH_R_PATH, 320, 240));
     // The program cannot be further on than the timer's ticks since it was launched allow.
     auto passes_so_far = [launched] {
@@ -224,16 +214,14 @@ TEST_F(ArenaWindow, WalledOpeningEnemiesComeFromTheUnseededGeneratorAt250PassesA
         readings.push_back({seen, last});
     }
     const double expected = PASSES_PER_TICK * 1193181.0 / LOGIC_TIMER_PERIOD;
-    auto nearest_the_timer = [&](int from, int to) {
-        int best = from;
-        for (int i = from; i < to; i++)
-            if (readings[i].pass - expected * readings[i].seconds >
-                readings[best].pass - expected * readings[best].seconds)
-                best = i;
-        return readings[best];
-    };
-    Reading early = nearest_the_timer(0, RATE_READINGS / 3);
-    Reading late = nearest_the_timer(RATE_READINGS - RATE_READINGS / 3, RATE_READINGS);
+    std::vector<double> seconds, passes;
+    for (const Reading &r : readings) {
+        seconds.push_back(r.seconds);
+        passes.push_back(r.pass);
+    }
+    const EdgeReadings nearest_the_timer = upper_edge(seconds, passes, expected);
+    Reading early = readings[nearest_the_timer.early];
+    Reading late = readings[nearest_the_timer.late];
     double rate = (late.pass - early.pass) / (late.seconds - early.seconds);
     RecordProperty("passes_per_second", std::to_string(rate));
     std::printf("passes %d to %d in %.3f s: %.1f passes a second\n", early.pass, late.pass,
@@ -247,7 +235,7 @@ TEST_F(ArenaWindow, WalledPlayerMovesAtTheFixedPaceAndStopsAtColumn640)
     ASSERT_NO_FATAL_FAILURE(start(SKIRMISH_R_PATH));
     place_pointer(x.display(), win, 100, 400);
     await([](const WindowShot &s) { return player_at(s, 320, 240); }, "the player never showed in the middle");
-    auto pressed = std::chrono::steady_clock::now();
+    const double pressed = now_s();
     key_down(x.display(), XK_d);
     // 320 passes from the middle to the wall: about 1.28 s at 250.6 passes a second.
     WindowShot at_wall = await(
@@ -256,7 +244,7 @@ TEST_F(ArenaWindow, WalledPlayerMovesAtTheFixedPaceAndStopsAtColumn640)
             return b.x0 == 630 && b.x1 == 639;
         },
         "D was not taken: the player never reached column 640");
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    double seconds = seconds_since(pressed);
     RecordProperty("seconds_to_wall", std::to_string(seconds));
     std::printf("seconds to the wall: %.3f\n", seconds);
     EXPECT_EQ(green_box(at_wall).x0, 630) << "the centre reached column 640";
@@ -317,26 +305,24 @@ TEST_F(ArenaWindow, OpenArenaHasNoLineNoTextAndThePlayerCanLeave)
     end_with_escape();
 }
 
+// A program, and the termination request it is sent (none: number 0, no name).
 struct EndCase {
     const char *program;
     const char *path;
-    int signal_number;
+    TerminationSignal request;
 };
 
 // Prints a case's program and signal.
 void PrintTo(const EndCase &c, std::ostream *os)
 {
-    *os << c.program << " signal " << c.signal_number;
+    *os << c.program << " signal " << c.request.number;
 }
 
 // A case's name: the program, and the signal when there is one.
 std::string case_name(const ::testing::TestParamInfo<EndCase> &info)
 {
-    const char *signal_name = info.param.signal_number == SIGINT    ? "SIGINT"
-                              : info.param.signal_number == SIGTERM ? "SIGTERM"
-                              : info.param.signal_number == SIGHUP  ? "SIGHUP"
-                                                                     : "";
-    return std::string(info.param.program) + (*signal_name ? "_" : "") + signal_name;
+    const std::string signal_name = info.param.request.name;
+    return std::string(info.param.program) + (signal_name.empty() ? "" : "_") + signal_name;
 }
 
 class ArenaEnd : public ArenaWindow, public ::testing::WithParamInterface<EndCase> {
@@ -355,20 +341,26 @@ TEST_P(ArenaEnd, ATerminationRequestDuringPlayEndsWith128PlusTheSignal)
 {
     const EndCase &c = GetParam();
     ASSERT_NO_FATAL_FAILURE(start_playing(c.path));
-    auto sent = std::chrono::steady_clock::now();
-    expect_clean_end_on_signal(game(), c.signal_number, 1000);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
-    std::printf("%s ended %.0f ms after signal %d with status %d\n", c.program, ms, c.signal_number,
+    const double sent = now_s();
+    expect_clean_end_on_signal(game(), c.request.number, 1000);
+    double ms = seconds_since(sent) * 1000;
+    std::printf("%s ended %.0f ms after signal %d with status %d\n", c.program, ms, c.request.number,
                 game().exit_code());
     EXPECT_EQ(game().error_output(), "") << "a termination request ends the program without a word";
 }
 
-const EndCase END_CASES[] = {
-    {"skirmish_r", SKIRMISH_R_PATH, SIGINT}, {"skirmish_r", SKIRMISH_R_PATH, SIGTERM},
-    {"skirmish_r", SKIRMISH_R_PATH, SIGHUP}, {"skirmish", SKIRMISH_PATH, SIGINT},
-    {"skirmish", SKIRMISH_PATH, SIGTERM},    {"skirmish", SKIRMISH_PATH, SIGHUP},
-};
-INSTANTIATE_TEST_SUITE_P(BothPrograms, ArenaEnd, ::testing::ValuesIn(END_CASES), case_name);
+// Both programs, each with every termination request.
+std::vector<EndCase> end_cases()
+{
+    const std::pair<const char *, const char *> programs[] = {{"skirmish_r", SKIRMISH_R_PATH},
+                                                              {"skirmish", SKIRMISH_PATH}};
+    std::vector<EndCase> cases;
+    for (const auto &[program, path] : programs)
+        for (const TerminationSignal &request : TERMINATION_SIGNALS)
+            cases.push_back(EndCase{program, path, request});
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(BothPrograms, ArenaEnd, ::testing::ValuesIn(end_cases()), case_name);
 
 class ArenaLostDisplay : public ArenaEnd {};
 
@@ -379,7 +371,8 @@ TEST_P(ArenaLostDisplay, TheXServerKilledDuringPlayEndsWithOneLineAndStatusOne)
     expect_clean_end_on_lost_display(x, game(), c.program);
 }
 
-const EndCase LOST_DISPLAY_CASES[] = {{"skirmish_r", SKIRMISH_R_PATH, 0}, {"skirmish", SKIRMISH_PATH, 0}};
+const EndCase LOST_DISPLAY_CASES[] = {{"skirmish_r", SKIRMISH_R_PATH, {0, "", 0}},
+                                      {"skirmish", SKIRMISH_PATH, {0, "", 0}}};
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ArenaLostDisplay, ::testing::ValuesIn(LOST_DISPLAY_CASES), case_name);
 
 TEST(NoDisplay, BothProgramsPrintOneLineAndExitOne)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <utility>
 #include <ostream>
@@ -15,6 +16,9 @@
 namespace {
 
 const double PI = 3.141592653589793;
+
+// Leaves key[] as the test set it: the reading of the keys that a tick starts with.
+const std::function<void()> keys_as_set = [] {};
 
 // A fresh game with the keys up and the generator at the start of its sequence.
 class TurretRules : public ::testing::Test {
@@ -61,7 +65,7 @@ protected:
     static void tick_with_space(bool down)
     {
         key[KEY_SPACE] = down;
-        do_logic();
+        do_logic(keys_as_set);
     }
 };
 
@@ -97,7 +101,7 @@ TEST_F(TurretRules, TurningFollowsTheKeysAndWrapsAlsoWhenLost)
             key[KEY_4_PAD] = c.pad4;
             key[KEY_RIGHT] = c.right;
             key[KEY_6_PAD] = c.pad6;
-            do_logic();
+            do_logic(keys_as_set);
             EXPECT_EQ(angulo, c.expected) << "start " << c.start << ", lives " << lives;
             release_all_keys();
         }
@@ -108,9 +112,40 @@ TEST_F(TurretRules, HoldingRightMakesAFullTurnIn120Ticks)
 {
     key[KEY_RIGHT] = 1;
     for (int i = 1; i <= ANGULO_PASSOS; i++) {
-        do_logic();
+        do_logic(keys_as_set);
         EXPECT_EQ(angulo, i % ANGULO_PASSOS);
     }
+}
+
+// ---- Reading the keys ----
+
+TEST_F(TurretRules, ATickReadsTheKeysOnceBeforeAnyOtherStep)
+{
+    angulo = 5;
+    inimigo[0] = Inimigo{100.0f, 0.0f, 1};
+    tiro[0] = Tiro{0.0f, 50.0f, 30, 1};
+    int reads = 0;
+    int angle_then = -1;
+    float enemy_x_then = 0.0f, shot_y_then = 0.0f;
+    int shots_then = -1;
+    // The keys come down only when the tick reads them.
+    do_logic([&] {
+        reads++;
+        angle_then = angulo;
+        enemy_x_then = inimigo[0].x;
+        shot_y_then = tiro[0].y;
+        shots_then = shots_in_flight();
+        key[KEY_RIGHT] = 1;
+        key[KEY_SPACE] = 1;
+    });
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(angle_then, 5) << "nothing turned before the keys were read";
+    EXPECT_EQ(enemy_x_then, 100.0f) << "no enemy moved before the keys were read";
+    EXPECT_EQ(shot_y_then, 50.0f) << "no shot moved before the keys were read";
+    EXPECT_EQ(shots_then, 1) << "nothing was fired before the keys were read";
+    EXPECT_EQ(angulo, 6) << "the turning saw the keys read";
+    EXPECT_EQ(shots_in_flight(), 2) << "the firing saw the keys read";
+    EXPECT_EQ(tiro[1].direcao, 6);
 }
 
 // ---- Firing and the latch ----
@@ -200,7 +235,7 @@ TEST_F(TurretRules, TurningAfterFiringDoesNotBendTheShot)
     key[KEY_SPACE] = 0;
     key[KEY_RIGHT] = 1;
     for (int i = 0; i < 20; i++)
-        do_logic();
+        do_logic(keys_as_set);
     EXPECT_EQ(tiro[0].direcao, 15);
     EXPECT_NEAR(tiro[0].x, 42.0 * std::cos(PI / 4), 1e-3);
     EXPECT_NEAR(tiro[0].y, 42.0 * std::sin(PI / 4), 1e-3);
@@ -266,7 +301,7 @@ TEST_F(TurretRules, EachTickDrawsTheSpawnDecisionThenTheDirectionThenTheShot)
     for (int tick = 0; tick < ticks; tick++) {
         key[KEY_SPACE] = tick % 4 < 2;
         const bool fires = tick % 4 == 0;
-        do_logic();
+        do_logic(keys_as_set);
         const bool spawned = seq[next++] % 10 == 0;
         int k = spawned ? seq[next++] % 720 : -1;
         if (fires)
@@ -423,7 +458,7 @@ TEST_F(TurretRules, WithOneLifeLeftTwoEnemiesInReachAreBothRemoved)
     inimigo[9] = Inimigo{0.0f, -29.0f, 1};
     inimigo[10] = Inimigo{200.0f, 0.0f, 1};
     tiro[0] = Tiro{200.0f, 0.0f, 0, 1}; // on enemy 10 after its move, yet lost in this very tick
-    do_logic();
+    do_logic(keys_as_set);
     EXPECT_EQ(vidas, 0);
     EXPECT_EQ(inimigo[2].ativo, 0);
     EXPECT_EQ(inimigo[9].ativo, 0);
@@ -496,7 +531,7 @@ TEST_F(TurretRules, TheTurretTestRunsBeforeTheShotTest)
 {
     inimigo[0] = Inimigo{30.5f, 0.0f, 1}; // 29.5 out after its step: in reach
     tiro[0] = Tiro{27.5f, 0.0f, 0, 1};    // 29.5 out after its step: on the enemy
-    do_logic();
+    do_logic(keys_as_set);
     EXPECT_EQ(vidas, VIDAS_INICIAIS - 1);
     EXPECT_EQ(pontos, 0);
     EXPECT_EQ(inimigo[0].ativo, 0);
@@ -555,7 +590,7 @@ TEST_F(TurretRules, WhenLostEverythingMovesButNothingCollidesOrFires)
     key[KEY_LEFT] = 1;
     std::vector<int> seq = sequence(13, 1);
     ASSERT_EQ(seq[0] % 10, 0) << "seed 13 must spawn on its first draw";
-    do_logic();
+    do_logic(keys_as_set);
     EXPECT_EQ(vidas, 0);
     EXPECT_EQ(pontos, 0);
     EXPECT_EQ(inimigo[0].ativo, 1);
@@ -572,13 +607,13 @@ TEST_F(TurretRules, WhenLostEnemiesGatherAndThePoolFillsUp)
 {
     vidas = 0;
     for (int i = 0; i < 20000; i++)
-        do_logic();
+        do_logic(keys_as_set);
     EXPECT_EQ(enemies_in_play(), INIMIGO_MAX);
     for (const Inimigo &e : inimigo) {
         double x = e.x, y = e.y;
         ASSERT_LE(std::sqrt(x * x + y * y), 1.0) << "every enemy ends at the centre";
     }
-    do_logic(); // a spawn draw on a full pool changes nothing
+    do_logic(keys_as_set); // a spawn draw on a full pool changes nothing
     EXPECT_EQ(enemies_in_play(), INIMIGO_MAX);
 }
 
@@ -586,7 +621,7 @@ TEST_F(TurretRules, TheGameIsLostAfterTenEnemiesReachTheTurret)
 {
     int ticks = 0;
     while (vidas > 0 && ticks < 100000) {
-        do_logic();
+        do_logic(keys_as_set);
         ticks++;
     }
     EXPECT_EQ(vidas, 0);
@@ -763,7 +798,7 @@ TEST_F(TurretRules, WhileThePoolHasAFreeRecordPlayFollowsThePlainRules)
         key[KEY_LEFT] = left;
         key[KEY_RIGHT] = right;
         key[KEY_SPACE] = space;
-        do_logic();
+        do_logic(keys_as_set);
         const PlainGame &p = plain[tick + 1];
         ASSERT_EQ(angulo, p.angle) << "tick " << tick;
         ASSERT_EQ(atirou, p.latch) << "tick " << tick;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 
 #include "arcade_random.h"
 #include "turret_draw.h"
@@ -41,11 +42,12 @@ void BM_WorstTick(benchmark::State &state)
 {
     key[KEY_SPACE] = 1;
     key[KEY_RIGHT] = 1;
+    const std::function<void()> keys_as_set = [] {};
     for (auto _ : state) {
         state.PauseTiming();
         fill_pools();
         state.ResumeTiming();
-        do_logic();
+        do_logic(keys_as_set);
     }
     // The tick must have tested everything and hit nothing.
     if (pontos != 0 || vidas != VIDAS_INICIAIS)

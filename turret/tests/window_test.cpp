@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -16,11 +13,11 @@
 
 #include "arcade_random.h"
 #include "headless.h"
+#include "rate_fit.h"
+#include "reference_picture.h"
 #include "turret_draw.h"
 #include "turret_rules.h"
-#include "xwindow.h"
-
-#include <X11/extensions/XTest.h>
+#include "window_fixture.h"
 
 namespace {
 
@@ -39,13 +36,6 @@ const double RATE_TOLERANCE = 0.03;
 const int TURN_ATTEMPTS = 20; // presses to bring the barrel to a direction
 const int NEAR_STEPS = 3;     // within this many steps, a turn is made by short presses
 const int UNMATCHED_PICTURES = 5; // this many pictures in a row off the schedule fail the test
-
-// Milliseconds on a monotonic clock.
-double now_ms()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
 
 // True when the window shows the turret at the centre with its barrel pointing right.
 bool turret_points_right(const WindowShot &s)
@@ -75,41 +65,26 @@ int barrel_angle(const WindowShot &s)
     return static_cast<int>((steps % ANGULO_PASSOS + ANGULO_PASSOS) % ANGULO_PASSOS);
 }
 
-// Presses or releases a key at once, with no pause after it.
-void press_now(Display *dpy, KeySym sym, bool down)
-{
-    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), down ? True : False, CurrentTime);
-    XSync(dpy, False);
-}
-
 // The turn from angle a to angle b in steps, -60 to 59, clockwise positive.
 int turn_between(int a, int b)
 {
     return ((b - a) % ANGULO_PASSOS + ANGULO_PASSOS + 60) % ANGULO_PASSOS - 60;
 }
 
-// The score and lives lines as the game writes them, drawn without a window.
-std::vector<Rgb> text_lines(int points, int lives)
+// The window's top-left corner with the score and lives lines as the game writes them, drawn
+// without a window.
+WindowShot text_lines(int points, int lives)
 {
-    headless_allegro(32);
-    TestBitmap want(100, 30);
-    textprintf_ex(want, font, 10, 10, makecol(255, 255, 255), -1, "score: %d", points);
-    textprintf_ex(want, font, 10, 20, makecol(255, 255, 255), -1, "lifes: %d", lives);
-    std::vector<Rgb> v;
-    for (int y = 0; y < 30; y++)
-        for (int x = 0; x < 100; x++)
-            v.push_back(pixel_rgb(want, x, y));
-    return v;
+    return drawn_headlessly(100, 30, 32, [&](BITMAP *want) {
+        textprintf_ex(want, font, 10, 10, makecol(255, 255, 255), -1, "score: %d", points);
+        textprintf_ex(want, font, 10, 20, makecol(255, 255, 255), -1, "lifes: %d", lives);
+    });
 }
 
 // True when the window's top-left corner shows exactly the white pixels of the two lines.
-bool shows_texts(const WindowShot &s, const std::vector<Rgb> &lines)
+bool shows_texts(const WindowShot &s, const WindowShot &lines)
 {
-    for (int y = 0; y < 30; y++)
-        for (int x = 0; x < 100; x++)
-            if ((s.at(x, y) == WHITE) != (lines[static_cast<size_t>(y) * 100 + x] == WHITE))
-                return false;
-    return true;
+    return same_pixels_of_colour(s, 0, 0, lines, WHITE);
 }
 
 // The digest of each row of a picture.
@@ -170,7 +145,7 @@ struct Schedule {
         TestBitmap bmp(640, 480);
         for (int tick = 0; lost_tick < 0 || tick <= lost_tick + ticks_after_lost; tick++) {
             if (tick > 0)
-                do_logic();
+                do_logic([] {});
             clear_to_color(bmp, makecol(0, 0, 0));
             desenha_quadro(bmp);
             frame.push_back(row_digests(bmp.bmp));
@@ -211,7 +186,7 @@ void first_enemy(int *direction, int *spawn_tick)
     arcade_srand(1);
     inicializa_jogo();
     for (int tick = 1; tick < 1000; tick++) {
-        do_logic();
+        do_logic([] {});
         if (inimigo[0].ativo) {
             *spawn_tick = tick;
             *direction = static_cast<int>(std::lround(std::atan2(inimigo[0].y, inimigo[0].x) * 60.0 / PI) + 120) % 120;
@@ -226,11 +201,7 @@ protected:
     void SetUp() override { start(GetParam(), 600, 400); }
 
     // The program's own name.
-    std::string name() const
-    {
-        std::string path = GetParam();
-        return path.substr(path.find_last_of('/') + 1);
-    }
+    std::string name() const { return program_name(GetParam()); }
 
     // Waits for the first frame, the turret pointing right; fails the test when it never comes.
     WindowShot first_frame()
@@ -264,14 +235,14 @@ protected:
             // taken late on a busy machine still stops near the target; close by, hold it only
             // until the barrel has moved at all.
             bool far = std::abs(turn) > NEAR_STEPS;
-            press_now(x.display(), k, true);
+            send_key(x.display(), k, true);
             wait_for([&](const WindowShot &s) {
                 int a = barrel_angle(s);
                 if (a < 0)
                     return false;
                 return far ? turn_between(a, target) * way <= NEAR_STEPS : a != now;
             });
-            press_now(x.display(), k, false);
+            send_key(x.display(), k, false);
             // Let the barrel settle: two pictures a tick apart agree.
             int last = -2;
             wait_until(
@@ -401,25 +372,9 @@ TEST_P(TurretWindow, EnemiesAndLivesFollowTheUnseededScheduleIntoTheLostPicture)
     // is the slope of the upper edge of the timed pictures: a least-squares line first, then the
     // line through the least late picture of the first third and of the last third.
     ASSERT_GE(times.size(), 12u) << "too few pictures were read";
-    double n = static_cast<double>(times.size()), st = 0, sk = 0, stt = 0, stk = 0;
-    for (size_t i = 0; i < times.size(); i++) {
-        st += times[i];
-        sk += ticks[i];
-        stt += times[i] * times[i];
-        stk += times[i] * ticks[i];
-    }
-    double rate = (n * stk - st * sk) / (n * stt - st * st);
-    const size_t third = times.size() / 3;
-    for (int round = 0; round < 3; round++) {
-        size_t early = 0, late = times.size() - 1;
-        for (size_t i = 0; i < third; i++)
-            if (ticks[i] - rate * times[i] > ticks[early] - rate * times[early])
-                early = i;
-        for (size_t i = times.size() - third; i < times.size(); i++)
-            if (ticks[i] - rate * times[i] > ticks[late] - rate * times[late])
-                late = i;
-        rate = (ticks[late] - ticks[early]) / (times[late] - times[early]);
-    }
+    double rate = least_squares_slope(times, ticks);
+    for (int round = 0; round < 3; round++)
+        rate = upper_edge_slope(times, ticks, rate);
     EXPECT_NEAR(rate, TICKS_PER_SECOND, TICKS_PER_SECOND * RATE_TOLERANCE)
         << "ticks a second over " << times.back() - times.front() << " s";
     RecordProperty("ticks_per_second", std::to_string(rate));
@@ -431,7 +386,7 @@ TEST_P(TurretWindow, AShotAtTheFirstEnemyScoresAPoint)
     int direction = -1, spawn_tick = 0;
     first_enemy(&direction, &spawn_tick);
     ASSERT_GE(direction, 0) << "the schedule has no enemy";
-    const std::vector<Rgb> scored = text_lines(1, VIDAS_INICIAIS);
+    const WindowShot scored = text_lines(1, VIDAS_INICIAIS);
     first_frame();
     ASSERT_TRUE(turn_to(direction)) << "the barrel never came to direction " << direction
                                     << "; it points to " << barrel_now();
@@ -478,7 +433,8 @@ TEST_P(TurretWindow, LosingTheDisplayEndsWithOneLineAndStatus1)
 INSTANTIATE_TEST_SUITE_P(BothPrograms, TurretWindow, ::testing::Values(TURRET_PATH, TURRET_R_PATH));
 
 // A termination request during play ends the program as Escape does, with 128 plus the signal.
-class TurretSignal : public ::testing::TestWithParam<std::tuple<const char *, int>>, protected GameWindowTest {
+class TurretSignal : public ::testing::TestWithParam<std::tuple<const char *, TerminationSignal>>,
+                     protected GameWindowTest {
 protected:
     void SetUp() override { start(std::get<0>(GetParam()), 600, 400); }
 };
@@ -487,13 +443,13 @@ TEST_P(TurretSignal, ARequestDuringPlayEndsItCleanly)
 {
     ASSERT_TRUE(turret_points_right(wait_for(turret_points_right)))
         << "the first frame never showed the turret pointing right";
-    expect_clean_end_on_signal(game(), std::get<1>(GetParam()));
+    expect_clean_end_on_signal(game(), std::get<1>(GetParam()).number);
     EXPECT_EQ(game().error_output(), "") << "a termination request is no error";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProgramsThreeSignals, TurretSignal,
                          ::testing::Combine(::testing::Values(TURRET_PATH, TURRET_R_PATH),
-                                            ::testing::Values(SIGINT, SIGTERM, SIGHUP)));
+                                            ::testing::ValuesIn(TERMINATION_SIGNALS)));
 
 TEST(TurretWithoutDisplay, ReportsOneLineAndExitsWith1)
 {

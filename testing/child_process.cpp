@@ -1,0 +1,48 @@
+// The fork of a test's child process, its standard files and its tie to the test's life.
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// In a child just forked: asks for a termination request when the test that started it dies
+// (a test stopped by its time limit, say), so that no server or program outlives it.
+void end_with_parent(pid_t parent)
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        raise(SIGTERM);
+}
+
+} // namespace
+
+// Forks, ties the child to the test, sets its standard files and runs exec.
+pid_t start_child(int err_fd, const std::function<void()> &exec)
+{
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        end_with_parent(parent);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(err_fd >= 0 ? err_fd : devnull, 2);
+        if (err_fd > 2)
+            close(err_fd);
+        exec();
+        _exit(127);
+    }
+    return pid;
+}
+
+// Signals the child and reaps it.
+void end_child(pid_t pid, int signal_number)
+{
+    kill(pid, signal_number);
+    int status;
+    waitpid(pid, &status, 0);
+}

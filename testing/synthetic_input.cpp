@@ -1,0 +1,93 @@
+// Keys, pointer moves and button presses sent through XTest, and the close message sent as a
+// window manager sends it.
+#include "synthetic_input.h"
+
+#include <X11/extensions/XTest.h>
+
+#include "test_clock.h"
+#include "window_pixels.h"
+
+namespace {
+
+const int SETTLE_MS = 700;
+const int EVENT_GAP_MS = 120;
+
+// Makes sure the server has every request sent so far.
+void flush(Display *dpy)
+{
+    XSync(dpy, False);
+}
+
+} // namespace
+
+// Sends one key event.
+void send_key(Display *dpy, KeySym sym, bool down)
+{
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), down ? True : False, CurrentTime);
+    flush(dpy);
+}
+
+// Presses a key.
+void key_down(Display *dpy, KeySym sym)
+{
+    send_key(dpy, sym, true);
+    pause_ms(EVENT_GAP_MS);
+}
+
+// Releases a key.
+void key_up(Display *dpy, KeySym sym)
+{
+    send_key(dpy, sym, false);
+    pause_ms(EVENT_GAP_MS);
+}
+
+// Presses a key, holds it, and releases it.
+void key_tap(Display *dpy, KeySym sym, int hold_ms)
+{
+    send_key(dpy, sym, true);
+    pause_ms(hold_ms);
+    key_up(dpy, sym);
+}
+
+// Moves the pointer off the window, then onto the given place inside it.
+void place_pointer(Display *dpy, Window win, int x, int y)
+{
+    int ox, oy;
+    window_origin(dpy, win, &ox, &oy);
+    int screen_w = DisplayWidth(dpy, DefaultScreen(dpy));
+    int screen_h = DisplayHeight(dpy, DefaultScreen(dpy));
+    XTestFakeMotionEvent(dpy, -1, screen_w - 1, screen_h - 1, CurrentTime);
+    flush(dpy);
+    pause_ms(EVENT_GAP_MS);
+    XTestFakeMotionEvent(dpy, -1, ox + x, oy + y, CurrentTime);
+    flush(dpy);
+    pause_ms(EVENT_GAP_MS);
+}
+
+// Presses or releases a mouse button.
+void mouse_button(Display *dpy, int button, bool down)
+{
+    XTestFakeButtonEvent(dpy, static_cast<unsigned int>(button), down ? True : False, CurrentTime);
+    flush(dpy);
+    pause_ms(EVENT_GAP_MS);
+}
+
+// Sends WM_DELETE_WINDOW through WM_PROTOCOLS, as a window manager does for the close button.
+void press_close_button(Display *dpy, Window win)
+{
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = win;
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, win, False, NoEventMask, &ev);
+    flush(dpy);
+}
+
+// Waits the time after a window appears during which input may be missed.
+void settle_input()
+{
+    pause_ms(SETTLE_MS);
+}
