@@ -36,6 +36,7 @@ const double RATE_TOLERANCE = 0.03;
 const int TURN_ATTEMPTS = 20; // presses to bring the barrel to a direction
 const int NEAR_STEPS = 3;     // within this many steps, a turn is made by short presses
 const int UNMATCHED_PICTURES = 5; // this many pictures in a row off the schedule fail the test
+const int SHOT_SEEN_BOX = 100;     // a shot fired is looked for this far around the turret
 
 // True when the window shows the turret at the centre with its barrel pointing right.
 bool turret_points_right(const WindowShot &s)
@@ -399,10 +400,15 @@ TEST_P(TurretWindow, AShotAtTheFirstEnemyScoresAPoint)
     WindowShot coming = wait_for([&](const WindowShot &s) { return s.at(px, py) == CYAN; }, 30000);
     ASSERT_EQ(coming.at(px, py), CYAN) << "the first enemy never came within 110 px from direction " << direction;
     for (int press = 0; press < 3 && !shows_texts(picture(), scored); press++) {
+        // The press shows as a shot in flight or, where a slow read came late, as the point scored.
+        auto taken = [&](const WindowShot &s) {
+            return s.count(WHITE, CX - SHOT_SEEN_BOX, CY - SHOT_SEEN_BOX, CX + SHOT_SEEN_BOX + 1,
+                           CY + SHOT_SEEN_BOX + 1) > 0 || shows_texts(s, scored);
+        };
         key_down(x.display(), XK_space);
-        WindowShot fired = wait_for([](const WindowShot &s) { return s.count(WHITE, CX - 40, CY - 40, CX + 41, CY + 41) > 0; });
+        WindowShot fired = wait_for(taken);
         key_up(x.display(), XK_space);
-        ASSERT_GT(fired.count(WHITE, CX - 40, CY - 40, CX + 41, CY + 41), 0) << "Space was not taken: no shot left the turret";
+        ASSERT_TRUE(taken(fired)) << "Space was not taken: no shot left the turret and none scored";
         wait_for([&](const WindowShot &s) { return shows_texts(s, scored); }, 1500);
     }
     WindowShot hit = wait_for([&](const WindowShot &s) { return shows_texts(s, scored); });
