@@ -1,6 +1,6 @@
 # One Debian package of the eight programs, made by `cpack -G DEB` in the build folder; the
-# libraries it needs are worked out from the programs themselves.
-set(CPACK_GENERATOR DEB)
+# libraries it needs are worked out from the programs themselves. On Windows: a zip and an
+# installer, made by `cpack -G "ZIP;NSIS"`.
 set(CPACK_PACKAGE_NAME ${ARCADE_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Arcade games project")
@@ -14,6 +14,11 @@ Five small arcade games on the Allegro 4 library, in eight programs:
  rockfield: steer a craft through rocks that split when shot;
  antcannon: a cannon follows the mouse while an ant walks by.
 Each has a menu entry, an icon and a manual page.]=])
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows/cpack_windows.cmake)
+  return()
+endif()
+set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -26,10 +26,24 @@ std::ostream &operator<<(std::ostream &os, const TerminationSignal &s)
     return os << s.name;
 }
 
-// Starts the program with stdin from /dev/null and stderr kept in a temporary file, which is unlinked
-// at once so that nothing stays behind even when the test itself is killed.
-GameProcess::GameProcess(const std::string &path, const std::string &display) : path_(path)
+// Starts the program itself.
+GameProcess::GameProcess(const std::string &path, const std::string &display)
+    : GameProcess(path, display, Launcher{})
 {
+}
+
+// Starts the program (through the launcher, if it has a command) with stdin from /dev/null and
+// stderr kept in a temporary file, which is unlinked at once so that nothing stays behind even when
+// the test itself is killed.
+GameProcess::GameProcess(const std::string &path, const std::string &display, const Launcher &launcher)
+    : path_(path)
+{
+    std::vector<std::string> args = launcher.command;
+    args.push_back(path);
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
     char tmpl[] = "/tmp/game-stderr-XXXXXX";
     err_fd_ = mkstemp(tmpl);
     if (err_fd_ < 0)
@@ -40,7 +54,12 @@ GameProcess::GameProcess(const std::string &path, const std::string &display) : 
             unsetenv("DISPLAY");
         else
             setenv("DISPLAY", display.c_str(), 1);
-        execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
+        for (const auto &[name, value] : launcher.environment)
+            setenv(name.c_str(), value.c_str(), 1);
+        if (launcher.command.empty())
+            execv(argv[0], argv.data()); // the program's own file, as given
+        else
+            execvp(argv[0], argv.data()); // a launcher may be found on the PATH
     });
     if (pid_ < 0) {
         close(err_fd_);

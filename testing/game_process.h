@@ -6,12 +6,22 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 // How a program that was asked to stop came to its end.
 enum class StopOutcome {
     already_ended,    // it had ended before
     ended_on_request, // a termination request ended it
     killed,           // it ignored the request for the time allowed, and was killed
+};
+
+// How a program is started: through a launcher (such as Wine) whose command and arguments come
+// before the program's path, with variables added to its environment. The default, an empty
+// command, runs the program itself.
+struct Launcher {
+    std::vector<std::string> command;                             // run with the program's path last
+    std::vector<std::pair<std::string, std::string>> environment; // names and values set for it
 };
 
 // A program under test, started in its own process. If it still runs when the object goes, it is
@@ -21,6 +31,9 @@ public:
     // Starts the program on the given display; an empty display name starts it with no DISPLAY.
     // Throws std::runtime_error when it cannot be started.
     GameProcess(const std::string &path, const std::string &display);
+    // The same, started through the launcher: the launcher's process is the one watched, so it must
+    // end when the program ends and pass on its exit status (as `wine` does).
+    GameProcess(const std::string &path, const std::string &display, const Launcher &launcher);
     // Stops the program if it still runs.
     ~GameProcess();
     GameProcess(const GameProcess &) = delete;

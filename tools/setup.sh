@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs whatever the games and their tests need that this Debian machine lacks.
+# Installs whatever the games need that this Debian machine lacks; with --tests what their tests
+# need too, with --windows what the Windows release needs: sh tools/setup.sh [--tests] [--windows]
 # Safe to run again: packages already present are skipped, and apt is only asked when one is missing.
 set -eu
 
@@ -8,8 +9,18 @@ set -eu
 PACKAGES="cmake g++ make pkg-config liballegro4-dev libloadpng4-dev libpng-dev zlib1g-dev libx11-dev"
 TEST_PACKAGES="xvfb libx11-dev libxtst-dev libgtest-dev libbenchmark-dev dpkg-dev desktop-file-utils lintian"
 
+# The Windows release: the mingw-w64 cross compilers, GoogleTest's sources, icotool for the
+# icons, NSIS for the installer and Wine to test it all.
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
+icoutils nsis patch wine wine64 xvfb"
+
 want="$PACKAGES"
-[ "${1:-}" = "--tests" ] && want="$PACKAGES $TEST_PACKAGES"
+for arg in "$@"; do
+    case "$arg" in
+        --tests) want="$want $TEST_PACKAGES" ;;
+        --windows) want="$want $WINDOWS_PACKAGES" ;;
+    esac
+done
 
 missing=""
 for p in $want; do

@@ -27,6 +27,11 @@ std::vector<int> reference_sequence(unsigned long seed, int n)
     return out;
 }
 
+// Stands in for the message box a start-up failure shows on Windows, which would wait for a click.
+void show_nothing(const std::string &)
+{
+}
+
 std::vector<int> draw(int n)
 {
     std::vector<int> out;
@@ -86,6 +91,7 @@ TEST(StartupFailureDeathTest, PrintsOneLineNamingTheProgramAndExitsWithOne)
     EXPECT_EXIT(
         {
             startup_display_check = [] { return std::string(); }; // as when the display answers
+            startup_failure_shown = show_nothing;
             startup_failure("moonguard", "cannot open a 640x480 window");
         },
         ::testing::ExitedWithCode(1), "^moonguard: cannot open a 640x480 window\n$");
@@ -96,12 +102,35 @@ TEST(StartupFailureDeathTest, AddsAllegrosOwnReasonWhenItHasOne)
     EXPECT_EXIT(
         {
             std::snprintf(allegro_error, ALLEGRO_ERROR_SIZE, "%s", "Unable to find a suitable graphics driver");
+            startup_failure_shown = show_nothing;
             startup_failure("turret", "cannot open a 640x480 window");
         },
         ::testing::ExitedWithCode(1),
         "^turret: cannot open a 640x480 window \\(Unable to find a suitable graphics driver\\)\n$");
 }
 
+// The same line is shown to a player with no terminal (a message box on Windows).
+TEST(StartupFailureDeathTest, ShowsTheSameLineToThePlayer)
+{
+    EXPECT_EXIT(
+        {
+            startup_display_check = [] { return std::string(); };
+            startup_failure_shown = [](const std::string &line) {
+                std::fprintf(stderr, "shown: %s\n", line.c_str());
+            };
+            startup_failure("rockfield", "cannot install the keyboard");
+        },
+        ::testing::ExitedWithCode(1),
+        "^rockfield: cannot install the keyboard\nshown: rockfield: cannot install the keyboard\n$");
+}
+
+#ifdef _WIN32
+// Windows has no X display to ask about: the line gives Allegro's reason or none.
+TEST(StartupFailure, NoDisplayProblemOnWindows)
+{
+    EXPECT_EQ(display_problem(), "");
+}
+#else
 // With no reason from Allegro, the line names why no display answers, as the program really finds it.
 TEST(StartupFailureDeathTest, NamesTheMissingDisplayWhenAllegroGivesNoReason)
 {
@@ -119,6 +148,7 @@ TEST(StartupFailureDeathTest, NamesTheMissingDisplayWhenAllegroGivesNoReason)
         EXPECT_EXIT(
             {
                 allegro_error[0] = '\0';
+                startup_failure_shown = show_nothing;
                 if (c.display)
                     setenv("DISPLAY", c.display, 1);
                 else
@@ -128,5 +158,6 @@ TEST(StartupFailureDeathTest, NamesTheMissingDisplayWhenAllegroGivesNoReason)
             ::testing::ExitedWithCode(1), c.line);
     }
 }
+#endif
 
 } // namespace

@@ -299,14 +299,19 @@ TEST_F(FrameTest, ThePassInWhichThePlayerDiesShowsNothing)
     EXPECT_TRUE(same_pixels(buffer, last_shown)) << "nothing was drawn after the last frame shown";
 }
 
-// After the player's death the program ends with the C runtime's -1, which the shell reads as 255;
-// otherwise with the status of the way it was left.
+// After the player's death the program ends with the C runtime's -1, which Linux's shell reads as
+// 255 and Windows keeps whole; otherwise with the status of the way it was left.
 TEST(ExitStatusDeathTest, DeathEndsWith255AndLeavingKeepsItsOwnStatus)
 {
     EXPECT_EQ(exit_status(frame_end::left, 0), 0);
     EXPECT_EQ(exit_status(frame_end::left, 143), 143);
     EXPECT_EQ(exit_status(frame_end::player_died, 0), -1);
-    EXPECT_EXIT(std::exit(exit_status(frame_end::player_died, 0)), ::testing::ExitedWithCode(255), "");
+#ifdef _WIN32
+    const int death_reading = -1;
+#else
+    const int death_reading = 255;
+#endif
+    EXPECT_EXIT(std::exit(exit_status(frame_end::player_died, 0)), ::testing::ExitedWithCode(death_reading), "");
 }
 
 } // namespace
