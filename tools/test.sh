@@ -1,8 +1,9 @@
 #!/bin/sh
-# Installs what is missing, builds every program and test (plain, and under AddressSanitizer and
-# UndefinedBehaviorSanitizer), and runs every stage: the tests, the Debian package and its checks,
-# and the screenshots. Every stage runs even when one before it failed; the command fails at the
-# end, naming the stages that failed. The real-window tests start their own X server.
+# Installs what is missing, builds every program and test (plain with Debian's hardening flags, and
+# under AddressSanitizer and UndefinedBehaviorSanitizer), and runs every stage: the tests, the
+# Debian package and its checks, and the screenshots. Every stage runs even when one before it
+# failed; the command fails at the end, naming the stages that failed. The real-window tests start
+# their own X server.
 set -u
 cd "$(dirname "$0")/.."
 JOBS=$(nproc 2>/dev/null || echo 2)
@@ -21,7 +22,8 @@ stage() {
 }
 
 build_plain() {
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build -j"$JOBS"
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCADE_DEBIAN_BUILD_FLAGS=ON &&
+        cmake --build build -j"$JOBS"
 }
 build_sanitized() {
     cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DARCADE_SANITIZE=ON -DARCADE_WINDOW_TESTS=OFF \
