@@ -114,7 +114,7 @@ status=0
 lintian --allow-root --fail-on error --display-info --pedantic "$deb" >"$work/lintian" 2>&1 || status=$?
 cat "$work/lintian"
 [ "$status" -eq 0 ] || fail "lintian reports an error"
-if grep "hardening-no-" "$work/lintian"; then
+if grep -q "hardening-no-" "$work/lintian"; then
     fail "lintian finds a program built without Debian's hardening flags (PIE, relro, bindnow, fortify)"
 fi
 
