@@ -100,6 +100,7 @@ for file in "$metainfo"/*.metainfo.xml; do
         fail "$name has an error, a warning or a note from appstreamcli"
     grep -q "<release version=\"$version\"" "$file" || fail "$name does not name the release $version"
 done
+echo "the package's tree, metainfo with menu entries:"
 appstreamcli validate-tree --no-net --strict "$work/root" ||
     fail "the metainfo and the menu entries do not validate together"
 for p in $PROGRAMS; do
