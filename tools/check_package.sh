@@ -93,15 +93,21 @@ done
 echo "-- AppStream metainfo"
 metainfo="$work/root/usr/share/metainfo"
 version=$(dpkg-deb -f "$deb" Version)
+# The files name their developer in <developer_name>, as AppStream 0.16 (Debian 12) knows it; from
+# 1.0 on (Debian 13) a note asks for a <developer> block, which 0.16 does not know: a mere hint there.
+case "$(appstreamcli --version)" in
+    *"version: 0."*) set -- ;;
+    *) set -- --override=developer-name-tag-deprecated=pedantic ;;
+esac
 for file in "$metainfo"/*.metainfo.xml; do
     name=$(basename "$file")
     echo "$name:"
-    appstreamcli validate --no-net --strict --pedantic "$file" ||
+    appstreamcli validate --no-net --strict --pedantic "$@" "$file" ||
         fail "$name has an error, a warning or a note from appstreamcli"
     grep -q "<release version=\"$version\"" "$file" || fail "$name does not name the release $version"
 done
 echo "the package's tree, metainfo with menu entries:"
-appstreamcli validate-tree --no-net --strict "$work/root" ||
+appstreamcli validate-tree --no-net --strict "$@" "$work/root" ||
     fail "the metainfo and the menu entries do not validate together"
 for p in $PROGRAMS; do
     owners=$(grep -l "<launchable type=\"desktop-id\">$p.desktop</launchable>" "$metainfo"/*.metainfo.xml || true)
