@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes the Debian package from a build folder and checks it: its files, menu entries, icons,
-# manual pages and dependencies, lintian's verdict, and the programs of a DESTDIR staging install
-# started with no display. With --install it also installs the package with apt-get, looks for the
+# manual pages, AppStream metainfo and dependencies, lintian's verdict (the hardening of the
+# programs included), and the programs of a DESTDIR staging install started with no display. With --install it also installs the package with apt-get, looks for the
 # programs on the path, and removes it again (this changes the machine: as root only).
 #   sh tools/check_package.sh [BUILD_FOLDER] [--install]
 set -eu
@@ -19,6 +19,7 @@ PROGRAMS=$(awk '/^[a-z]/ { print $1 }' packaging/programs.txt)
 ICONS=$(awk '/^[a-z]/ && !seen[$2]++ { print $2 }' packaging/programs.txt)
 ICON_SIZES=$(awk '/^[0-9]/' packaging/icon_sizes.txt)
 PACKAGE=arcade-games
+METAINFO_PREFIX=org.example.arcade_games
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -56,6 +57,9 @@ for i in $ICONS; do
         expect_file "/usr/share/icons/hicolor/${s}x$s/apps/$i.png"
     done
 done
+for i in $ICONS; do
+    expect_file "/usr/share/metainfo/$METAINFO_PREFIX.$i.metainfo.xml"
+done
 expect_file "/usr/share/doc/$PACKAGE/copyright"
 
 dpkg-deb -x "$deb" "$work/root"
@@ -86,8 +90,40 @@ for p in $PROGRAMS; do
     grep -q "Escape" "$work/page" || fail "$p(6) does not say how to leave"
 done
 
+echo "-- AppStream metainfo"
+metainfo="$work/root/usr/share/metainfo"
+version=$(dpkg-deb -f "$deb" Version)
+# The files name their developer in <developer_name>, as AppStream 0.16 (Debian 12) knows it; from
+# 1.0 on (Debian 13) a note asks for a <developer> block, which 0.16 does not know: a mere hint there.
+case "$(appstreamcli --version)" in
+    *"version: 0."*) set -- ;;
+    *) set -- --override=developer-name-tag-deprecated=pedantic ;;
+esac
+for file in "$metainfo"/*.metainfo.xml; do
+    name=$(basename "$file")
+    echo "$name:"
+    appstreamcli validate --no-net --strict --pedantic "$@" "$file" ||
+        fail "$name has an error, a warning or a note from appstreamcli"
+    grep -q "<release version=\"$version\"" "$file" || fail "$name does not name the release $version"
+done
+echo "the package's tree, metainfo with menu entries:"
+appstreamcli validate-tree --no-net --strict "$@" "$work/root" ||
+    fail "the metainfo and the menu entries do not validate together"
+for p in $PROGRAMS; do
+    owners=$(grep -l "<launchable type=\"desktop-id\">$p.desktop</launchable>" "$metainfo"/*.metainfo.xml || true)
+    [ "$(echo "$owners" | grep -c .)" -eq 1 ] || { fail "$p.desktop is not the launchable of exactly one component"; continue; }
+    grep -q "<binary>$p</binary>" "$owners" || fail "$(basename "$owners") does not provide the program $p"
+    grep -q "/$p.png</image>" "$owners" || fail "$(basename "$owners") has no screenshot of $p"
+done
+
 echo "-- lintian"
-lintian --allow-root --fail-on error "$deb" || fail "lintian reports an error"
+status=0
+lintian --allow-root --fail-on error --display-info --pedantic "$deb" >"$work/lintian" 2>&1 || status=$?
+cat "$work/lintian"
+[ "$status" -eq 0 ] || fail "lintian reports an error"
+if grep -q "hardening-no-" "$work/lintian"; then
+    fail "lintian finds a program built without Debian's hardening flags (PIE, relro, bindnow, fortify)"
+fi
 
 echo "-- a DESTDIR staging install, each program started there with no display"
 DESTDIR="$work/stage" cmake --install "$build" --prefix /usr/local >"$work/install.log" 2>&1 ||

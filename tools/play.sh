@@ -22,6 +22,7 @@ MESSAGE
 fi
 
 sh tools/setup.sh
-cmake -S . -B build-play -DCMAKE_BUILD_TYPE=Release -DARCADE_TESTS=OFF -DARCADE_BENCHMARKS=OFF
+cmake -S . -B build-play -DCMAKE_BUILD_TYPE=Release -DARCADE_TESTS=OFF -DARCADE_BENCHMARKS=OFF \
+    -DARCADE_DEBIAN_BUILD_FLAGS=ON
 cmake --build build-play -j"$(nproc 2>/dev/null || echo 2)" --target "$game"
 exec "$(find build-play -type f -name "$game" -perm -u+x | head -n 1)"

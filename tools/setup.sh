@@ -5,9 +5,9 @@
 set -eu
 
 # The PNG add-on names libpng and zlib among its own link flags without depending on their
-# development packages, so those come too.
-PACKAGES="cmake g++ make pkg-config liballegro4-dev libloadpng4-dev libpng-dev zlib1g-dev libx11-dev"
-TEST_PACKAGES="xvfb libx11-dev libxtst-dev libgtest-dev libbenchmark-dev dpkg-dev desktop-file-utils lintian"
+# development packages, so those come too. dpkg-dev gives Debian's hardened build flags.
+PACKAGES="cmake g++ make pkg-config liballegro4-dev libloadpng4-dev libpng-dev zlib1g-dev libx11-dev dpkg-dev"
+TEST_PACKAGES="xvfb libx11-dev libxtst-dev libgtest-dev libbenchmark-dev desktop-file-utils lintian appstream"
 
 # The Windows release: the mingw-w64 cross compilers, GoogleTest's sources, icotool for the
 # icons, NSIS for the installer and Wine to test it all.

@@ -1,8 +1,9 @@
 #!/bin/sh
-# Installs what is missing, builds every program and test (plain, and under AddressSanitizer and
-# UndefinedBehaviorSanitizer), and runs every stage: the tests, the Debian package and its checks,
-# and the screenshots. Every stage runs even when one before it failed; the command fails at the
-# end, naming the stages that failed. The real-window tests start their own X server.
+# Installs what is missing, builds every program and test (plain with Debian's hardening flags, and
+# under AddressSanitizer and UndefinedBehaviorSanitizer), and runs every stage: the tests, the
+# Debian package and its checks, the screenshots, and the Windows release with its tests under Wine. Every stage runs even when one before it
+# failed; the command fails at the end, naming the stages that failed. The real-window tests start
+# their own X server.
 set -u
 cd "$(dirname "$0")/.."
 JOBS=$(nproc 2>/dev/null || echo 2)
@@ -13,25 +14,31 @@ stage() {
     name="$1"
     shift
     echo "== $name =="
+    started=$(date +%s)
     if ! "$@"; then
         echo "== $name: FAILED =="
         failed="$failed
   - $name"
     fi
+    echo "== $name: $(($(date +%s) - started)) s =="
 }
 
 build_plain() {
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build -j"$JOBS"
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARCADE_DEBIAN_BUILD_FLAGS=ON &&
+        cmake --build build -j"$JOBS"
 }
 build_sanitized() {
     cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DARCADE_SANITIZE=ON -DARCADE_WINDOW_TESTS=OFF \
         -DARCADE_BENCHMARKS=OFF && cmake --build build-sanitize -j"$JOBS"
 }
 run_tests() {
-    (cd build && ctest --output-on-failure)
+    (cd build && ctest --output-on-failure -LE wine)
 }
 run_sanitized_tests() {
     (cd build-sanitize && ctest --output-on-failure -L headless)
+}
+run_windows_tests() {
+    (cd build-windows && ctest --output-on-failure)
 }
 check_screenshots() {
     shots=$(mktemp -d) || return 1
@@ -48,6 +55,9 @@ stage "headless, real-window and benchmark tests" run_tests
 stage "headless tests under AddressSanitizer and UndefinedBehaviorSanitizer" run_sanitized_tests
 stage "Debian package and install checks" sh tools/check_package.sh build
 stage "screenshots of every program" check_screenshots
+stage "Windows release: the cross build, the zip and the installer" sh tools/windows.sh
+stage "Windows headless tests under Wine" run_windows_tests
+stage "Windows zip, programs and installer checks under Wine" sh tools/check_windows.sh build-windows
 
 if [ -n "$failed" ]; then
     echo "FAILED stages:$failed"

@@ -85,13 +85,12 @@ std::string WineSession::program_file(const std::string &game, const std::string
     return programs_ + "/" + game + "/" + program + ".exe";
 }
 
-// Runs the program through the launcher with no display, and checks its status.
-bool WineSession::run_to_end(const std::string &what, const std::string &program, const std::string &argument,
-                             int timeout_ms)
+// Runs the command's program through the launcher, and checks its status.
+bool WineSession::run_to_end(const std::string &what, const std::vector<std::string> &command, int timeout_ms)
 {
     Launcher l = launcher();
-    l.command.push_back(program);
-    GameProcess run(argument, x_->name(), l);
+    l.command.insert(l.command.end(), command.begin(), command.end() - 1);
+    GameProcess run(command.back(), x_->name(), l);
     if (!run.wait_exit(timeout_ms)) {
         ADD_FAILURE() << what << " did not end within " << timeout_ms << " ms";
         return false;
@@ -151,6 +150,39 @@ bool WineSession::start_keeper()
     return true;
 }
 
+// Forks a child that waits for the end of the test program (its pipe's other end closes with it,
+// or when TearDown closes it), then ends the prefix's Wine server and removes the folder, so that a
+// test killed from outside leaves no prefix behind.
+void WineSession::start_janitor()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[1]);
+        for (int fd = 3; fd < 1024; fd++)
+            if (fd != fds[0])
+                close(fd);
+        char c;
+        while (read(fds[0], &c, 1) != 0) {
+        }
+        if (std::filesystem::exists(folder_)) {
+            wineserver("-k");
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+        }
+        _exit(0);
+    }
+    close(fds[0]);
+    if (pid > 0) {
+        janitor_input_ = fds[1];
+        fcntl(janitor_input_, F_SETFD, FD_CLOEXEC);
+    } else {
+        close(fds[1]);
+    }
+}
+
 // The X server, then the prefix (wineboot to completion), then its settings and its desktop kept up.
 void WineSession::SetUp()
 {
@@ -169,7 +201,8 @@ void WineSession::SetUp()
     folder_ = tmpl;
     prefix_ = folder_ + "/prefix";
     double t1 = now_s();
-    if (!run_to_end("wineboot -i (making the Wine prefix)", "wineboot.exe", "-i", WINEBOOT_MS))
+    start_janitor();
+    if (!run_to_end("wineboot -i (making the Wine prefix)", {"wineboot.exe", "-i"}, WINEBOOT_MS))
         return;
     double t2 = now_s();
     if (!start_keeper()) {
@@ -178,7 +211,9 @@ void WineSession::SetUp()
     }
     // DirectDraw drawn by the CPU rather than through OpenGL, which on this display is a software
     // renderer: the same pictures, at a fraction of the processor time.
-    if (!run_to_end("reg add (Direct3D renderer gdi)", "reg.exe", "add", REGISTRY_MS))
+    if (!run_to_end("reg add (Direct3D renderer gdi)",
+                    {"reg.exe", "add", "HKCU\\Software\\Wine\\Direct3D", "/v", "renderer", "/d", "gdi", "/f"},
+                    REGISTRY_MS))
         return;
     double t3 = now_s();
     if (!wait_until([&] { return desktop_shown(x_->display()); }, 2000)) {
@@ -215,6 +250,10 @@ void WineSession::TearDown()
     if (!folder_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
+    }
+    if (janitor_input_ >= 0) {
+        close(janitor_input_);
+        janitor_input_ = -1;
     }
     x_.reset();
     std::printf("[wine session] ended in %.1f s\n", seconds_since(t0));

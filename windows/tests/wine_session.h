@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game_process.h"
 #include "x_server.h"
@@ -30,10 +31,11 @@ public:
     bool ready() const { return ready_; }
 
 private:
-    // Runs a Windows program in the prefix and waits for it to end; false (with a failure that
-    // names what) when it could not run or did not end well in time.
-    bool run_to_end(const std::string &what, const std::string &program, const std::string &argument,
-                    int timeout_ms);
+    // Runs a Windows program with its arguments in the prefix and waits for it to end; false (with a
+    // failure that names what) when it could not run or did not end well in time.
+    bool run_to_end(const std::string &what, const std::vector<std::string> &command, int timeout_ms);
+    // Starts the process that removes the prefix once the test program ends, however it ends.
+    void start_janitor();
     // Runs `wineserver` with the argument for the prefix and waits for it.
     void wineserver(const char *argument);
     // Starts the process that keeps the prefix's Wine server and desktop alive between programs.
@@ -43,8 +45,10 @@ private:
     std::string folder_; // the temporary folder that holds the prefix
     std::string prefix_;
     std::string programs_;
+    std::unique_ptr<GameProcess> desktop_; // the Wine desktop, when the test had to start it
     pid_t keeper_ = -1;
     int keeper_input_ = -1; // the keeper reads its commands from here; closing it ends the keeper
+    int janitor_input_ = -1; // closing it, or the test's end, has the janitor remove the prefix
     bool ready_ = false;
 };
 
