@@ -110,7 +110,11 @@ wait_for() {
 # the game has ended) and expects the status $2, which $3 names.
 play_and_end() {
     rm -f "$work/game_status"
-    (wine "$dir/moonguard.exe" >/dev/null 2>&1; echo $? >"$work/game_status") &
+    (
+        status=0
+        wine "$dir/moonguard.exe" >/dev/null 2>&1 || status=$?
+        echo "$status" >"$work/game_status"
+    ) &
     if ! wait_for 'xwininfo -root -tree | grep -q "\"moonguard\": .* 640x480+"' "$WINDOW_WAIT_MS"; then
         fail "the installed moonguard showed no 640x480 window; its windows: $(xwininfo -root -tree | grep moonguard)"
         wineserver -k

@@ -10,9 +10,9 @@ PACKAGES="cmake g++ make pkg-config liballegro4-dev libloadpng4-dev libpng-dev z
 TEST_PACKAGES="xvfb libx11-dev libxtst-dev libgtest-dev libbenchmark-dev desktop-file-utils lintian appstream"
 
 # The Windows release: the mingw-w64 cross compilers, GoogleTest's sources, icotool for the
-# icons, NSIS for the installer and Wine to test it all.
+# icons, NSIS for the installer; Wine, Xvfb, the X tools and unzip to test it all.
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
-icoutils nsis patch wine wine64 xvfb"
+icoutils nsis patch unzip wine wine64 x11-utils xdotool xvfb"
 
 want="$PACKAGES"
 for arg in "$@"; do

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs what is missing, builds every program and test (plain with Debian's hardening flags, and
 # under AddressSanitizer and UndefinedBehaviorSanitizer), and runs every stage: the tests, the
-# Debian package and its checks, the screenshots, and the Windows release with its tests under Wine. Every stage runs even when one before it
-# failed; the command fails at the end, naming the stages that failed. The real-window tests start
-# their own X server.
+# Debian package and its checks, the screenshots, and the Windows release with its tests under
+# Wine. Every stage runs even when one before it failed, and says how long it took; the command
+# fails at the end, naming the stages that failed. The real-window tests start their own X server.
 set -u
 cd "$(dirname "$0")/.."
 JOBS=$(nproc 2>/dev/null || echo 2)
@@ -55,7 +55,7 @@ stage "headless, real-window and benchmark tests" run_tests
 stage "headless tests under AddressSanitizer and UndefinedBehaviorSanitizer" run_sanitized_tests
 stage "Debian package and install checks" sh tools/check_package.sh build
 stage "screenshots of every program" check_screenshots
-stage "Windows release: the cross build, the zip and the installer" sh tools/windows.sh
+stage "Windows release: the cross build, the zip and the installer" sh tools/windows.sh --icons build/packaging/icons/hicolor
 stage "Windows headless tests under Wine" run_windows_tests
 stage "Windows zip, programs and installer checks under Wine" sh tools/check_windows.sh build-windows
 

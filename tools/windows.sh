@@ -3,10 +3,15 @@
 # arcade-games-<version>-win64.zip and arcade-games-<version>-win64-setup.exe. Installs what is
 # missing, builds Allegro 4.4.3.1 for Windows from the checked copy of its source in windows/allegro
 # (with the project's patch), draws the icons with a Linux build of the games, then cross-builds
-# the eight programs and the headless tests.
-#   sh tools/windows.sh
+# the eight programs and the headless tests. --icons FOLDER takes the icons from a Linux build's
+# packaging/icons/hicolor instead of drawing them again.
+#   sh tools/windows.sh [--icons FOLDER]
 set -eu
 cd "$(dirname "$0")/.."
+icons=""
+if [ "${1:-}" = "--icons" ] && [ -n "${2:-}" ]; then
+    icons=$(realpath "$2")
+fi
 root=$(pwd)
 out="$root/build-windows"
 JOBS=$(nproc 2>/dev/null || echo 2)
@@ -37,15 +42,18 @@ if [ "$(cat "$allegro/install/stamp" 2>/dev/null)" != "$stamp" ]; then
 fi
 
 # The icons, drawn by each game's own code in a Linux build, as the Linux install has them.
-echo "-- the icons"
-cmake -S . -B "$out/icons" -DCMAKE_BUILD_TYPE=Release -DARCADE_TESTS=OFF -DARCADE_BENCHMARKS=OFF >/dev/null
-cmake --build "$out/icons" -j"$JOBS" --target arcade_icons
+if [ -z "$icons" ]; then
+    echo "-- the icons"
+    cmake -S . -B "$out/icons" -DCMAKE_BUILD_TYPE=Release -DARCADE_TESTS=OFF -DARCADE_BENCHMARKS=OFF >/dev/null
+    cmake --build "$out/icons" -j"$JOBS" --target arcade_icons
+    icons="$out/icons/packaging/icons/hicolor"
+fi
 
 # The programs and the headless tests for Windows, the tests run under Wine in the build's own
 # Wine prefix; then the zip and the installer.
 echo "-- the games for Windows"
 cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
-    -DARCADE_ALLEGRO_ROOT="$allegro/install" -DARCADE_ICON_DIR="$out/icons/packaging/icons/hicolor" \
+    -DARCADE_ALLEGRO_ROOT="$allegro/install" -DARCADE_ICON_DIR="$icons" \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$out/wine;sh;$root/windows/run_under_wine.sh" >/dev/null
 cmake --build "$out" -j"$JOBS"
 (cd "$out" && cpack -G "ZIP;NSIS" >cpack.log) || { cat "$out/cpack.log" >&2; exit 1; }

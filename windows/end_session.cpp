@@ -7,8 +7,30 @@
 
 #include <cstdio>
 
+#include <cstring>
+
 // How long each message may take to be handled (milliseconds).
 const UINT MESSAGE_TIMEOUT_MS = 5000;
+
+// The window looked for, and the first top-level window found with that title.
+struct search {
+    const char *title;
+    HWND found;
+};
+
+// Keeps the window when its title is the one looked for; goes on while none is found. The title
+// is asked of the window itself, which answers for it as its program sets it.
+BOOL CALLBACK match_title(HWND window, LPARAM state)
+{
+    search *s = reinterpret_cast<search *>(state);
+    char title[256];
+    GetWindowTextA(window, title, sizeof title);
+    if (std::strcmp(title, s->title) == 0) {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
 
 // Sends the two messages of a session's end to the window with the given title.
 int main(int argc, char **argv)
@@ -17,13 +39,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: end_session WINDOW_TITLE\n");
         return 2;
     }
-    HWND window = FindWindowA(nullptr, argv[1]);
-    if (!window) {
+    search s{argv[1], nullptr};
+    EnumWindows(match_title, reinterpret_cast<LPARAM>(&s));
+    if (!s.found) {
         std::fprintf(stderr, "end_session: no window is called %s\n", argv[1]);
         return 1;
     }
     DWORD_PTR answer = 0;
-    SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, MESSAGE_TIMEOUT_MS, &answer);
-    SendMessageTimeoutA(window, WM_ENDSESSION, 1, ENDSESSION_LOGOFF, SMTO_NORMAL, MESSAGE_TIMEOUT_MS, &answer);
+    SendMessageTimeoutA(s.found, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, MESSAGE_TIMEOUT_MS, &answer);
+    SendMessageTimeoutA(s.found, WM_ENDSESSION, 1, ENDSESSION_LOGOFF, SMTO_NORMAL, MESSAGE_TIMEOUT_MS, &answer);
     return 0;
 }
