@@ -40,6 +40,12 @@ run_sanitized_tests() {
 run_windows_tests() {
     (cd build-windows && ctest --output-on-failure)
 }
+# The Linux build's Wine tests, pointed at the cross build: every Windows program in a window.
+run_wine_window_tests() {
+    cmake -S . -B build -DARCADE_WINDOWS_BUILD="$PWD/build-windows" &&
+        cmake --build build -j"$JOBS" &&
+        (cd build && ctest --output-on-failure -L wine)
+}
 check_screenshots() {
     shots=$(mktemp -d) || return 1
     build/packaging/arcade_screenshots "$shots" && build/packaging/arcade_check_pictures screenshots "$shots"
@@ -58,6 +64,7 @@ stage "screenshots of every program" check_screenshots
 stage "Windows release: the cross build, the zip and the installer" sh tools/windows.sh --icons build/packaging/icons/hicolor
 stage "Windows headless tests under Wine" run_windows_tests
 stage "Windows zip, programs and installer checks under Wine" sh tools/check_windows.sh build-windows
+stage "Windows programs in a window under Wine, ten starts each" run_wine_window_tests
 
 if [ -n "$failed" ]; then
     echo "FAILED stages:$failed"

@@ -18,7 +18,6 @@
 namespace {
 
 const int WINEBOOT_MS = 180000; // a new prefix takes 10 to 20 s on a busy machine
-const int REGISTRY_MS = 60000;
 const int DESKTOP_MS = 30000;
 const int KEEPER_END_MS = 10000;
 const int SERVER_END_MS = 30000;
@@ -55,6 +54,13 @@ bool desktop_shown(Display *dpy)
     if (children)
         XFree(children);
     return found;
+}
+
+// Lets an X request about a window that has just gone fail quietly: the programs' windows come
+// and go while the test looks at them, and Xlib's own handler would end the test.
+int ignore_x_error(Display *, XErrorEvent *)
+{
+    return 0;
 }
 
 // Waits for a child to end, up to the time limit; its wait status, or -1 when it still runs.
@@ -183,7 +189,7 @@ void WineSession::start_janitor()
     }
 }
 
-// The X server, then the prefix (wineboot to completion), then its settings and its desktop kept up.
+// The X server, then the prefix (wineboot to completion), then its desktop kept up.
 void WineSession::SetUp()
 {
     programs_ = programs_folder();
@@ -192,6 +198,7 @@ void WineSession::SetUp()
         return;
     }
     double t0 = now_s();
+    XSetErrorHandler(ignore_x_error);
     x_ = std::make_unique<PrivateX>();
     char tmpl[] = "/tmp/arcade-wine-XXXXXX";
     if (!mkdtemp(tmpl)) {
@@ -209,13 +216,6 @@ void WineSession::SetUp()
         ADD_FAILURE() << "cannot start the process that keeps the Wine session up";
         return;
     }
-    // DirectDraw drawn by the CPU rather than through OpenGL, which on this display is a software
-    // renderer: the same pictures, at a fraction of the processor time.
-    if (!run_to_end("reg add (Direct3D renderer gdi)",
-                    {"reg.exe", "add", "HKCU\\Software\\Wine\\Direct3D", "/v", "renderer", "/d", "gdi", "/f"},
-                    REGISTRY_MS))
-        return;
-    double t3 = now_s();
     if (!wait_until([&] { return desktop_shown(x_->display()); }, 2000)) {
         Launcher l = launcher();
         l.command.push_back("explorer.exe");
@@ -225,9 +225,8 @@ void WineSession::SetUp()
             return;
         }
     }
-    double t4 = now_s();
-    std::printf("[wine session] X server %.1f s, prefix (wineboot -i) %.1f s, settings %.1f s, desktop %.1f s\n",
-                t1 - t0, t2 - t1, t3 - t2, t4 - t3);
+    std::printf("[wine session] X server %.1f s, prefix (wineboot -i) %.1f s, desktop %.1f s\n", t1 - t0, t2 - t1,
+                seconds_since(t2));
     ready_ = true;
 }
 

@@ -1,0 +1,173 @@
+// The arena programs under Wine: a whole frame of the unseeded opening, exactly as the game draws it
+// without a window, and D moving the player's disc right.
+#include "game_checks.h"
+
+#include <climits>
+#include <vector>
+
+#include "arcade_random.h"
+#include "headless.h"
+#include "picture_digests.h"
+#include "skirmish_draw.h"
+#include "skirmish_rules.h"
+
+namespace {
+
+const Rgb GREEN{0, 255, 0};
+// The first picture comes within this many passes of the start (250.6 passes a second).
+const int LAST_PASS = 2500;
+const int POINTER_ATTEMPTS = 5;
+const int POINTER_WAIT_MS = 4000;
+
+// The frames of the unseeded opening with no key or button and the pointer on the player (so that
+// the walled arena's aiming line hides under the disc), after each pass from 1 to LAST_PASS.
+struct Opening {
+    std::vector<RowDigests> frames;
+
+    // Plays the opening without a window.
+    explicit Opening(bool open)
+    {
+        headless_allegro(32);
+        release_all_keys();
+        mouse_b = 0;
+        mouse_x = SCREEN_WIDTH / 2;
+        mouse_y = SCREEN_HEIGHT / 2;
+        set_open_arena(open);
+        arcade_srand(1);
+        start_arena();
+        TestBitmap frame(WINDOW_W, WINDOW_H);
+        for (int pass = 1; pass <= LAST_PASS && logic_step(); pass++) {
+            draw_frame(frame);
+            frames.push_back(row_digests(frame.bmp));
+        }
+        reset_arena();
+    }
+
+    // The first pass whose frame the picture is, row for row; 0 when none is.
+    int pass_shown(const WindowShot &s) const
+    {
+        const RowDigests rows = row_digests(s);
+        for (size_t p = 0; p < frames.size(); p++)
+            if (frames[p] == rows)
+                return static_cast<int>(p) + 1;
+        return 0;
+    }
+
+    // The pass whose frame has the most rows in common with the picture, and how many rows differ.
+    std::string nearest(const WindowShot &s) const
+    {
+        const RowDigests rows = row_digests(s);
+        size_t best = 0, best_same = 0;
+        for (size_t p = 0; p < frames.size(); p++) {
+            size_t same = 0;
+            for (size_t y = 0; y < rows.size(); y++)
+                same += frames[p][y] == rows[y];
+            if (same > best_same) {
+                best = p;
+                best_same = same;
+            }
+        }
+        return "the nearest is pass " + std::to_string(best + 1) + ", with " +
+               std::to_string(rows.size() - best_same) + " rows differing";
+    }
+};
+
+// The bounding box of the green pixels of a picture; empty when there are none.
+struct Box {
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    bool empty() const { return x0 > x1; }
+};
+
+// Finds the green pixels' box.
+Box green_box(const WindowShot &s)
+{
+    Box b;
+    for (int y = 0; y < s.h; y++)
+        for (int x = 0; x < s.w; x++)
+            if (s.at(x, y) == GREEN) {
+                b.x0 = std::min(b.x0, x);
+                b.y0 = std::min(b.y0, y);
+                b.x1 = std::max(b.x1, x);
+                b.y1 = std::max(b.y1, y);
+            }
+    return b;
+}
+
+// Places the pointer on the player and waits for a frame of the opening; the pointer is led in
+// again when the window has not taken it (the walled arena's aiming line then shows it elsewhere).
+void expect_opening(WineStart &s, const Opening &opening)
+{
+    WindowShot shot;
+    for (int attempt = 0; attempt < POINTER_ATTEMPTS; attempt++) {
+        s.place_pointer(WINDOW_W / 2, WINDOW_H / 2);
+        shot = s.wait_for([&](const WindowShot &p) { return opening.pass_shown(p) > 0; }, POINTER_WAIT_MS);
+        if (opening.pass_shown(shot) > 0)
+            break;
+    }
+    ASSERT_GT(opening.pass_shown(shot), 0) << "no frame of the unseeded opening within " << opening.frames.size()
+                                          << " passes ever showed; " << opening.nearest(shot) << " (last picture in "
+                                          << s.keep_picture(shot, "first") << ")";
+    s.first_picture_seen();
+}
+
+// The walled arena's opening, played once.
+const Opening &walled_opening()
+{
+    static const Opening opening(false);
+    return opening;
+}
+
+// The open arena's opening, played once.
+const Opening &open_opening()
+{
+    static const Opening opening(true);
+    return opening;
+}
+
+// Plays the openings before the first start.
+void prepare_walled()
+{
+    walled_opening();
+}
+void prepare_open()
+{
+    open_opening();
+}
+
+// The walled arena: player, aiming line under it, enemies, shots and both texts, as drawn.
+void skirmish_walled_first_picture(WineStart &s)
+{
+    expect_opening(s, walled_opening());
+}
+
+// The open arena: player, enemies and shots as drawn, with no line and no text.
+void skirmish_open_first_picture(WineStart &s)
+{
+    expect_opening(s, open_opening());
+}
+
+// Holds D until the disc has moved right of the middle, on its row.
+void skirmish_d_moves_the_disc(WineStart &s)
+{
+    WindowShot moved = s.hold_keys_until(
+        {XK_d},
+        [](const WindowShot &p) {
+            Box b = green_box(p);
+            return !b.empty() && b.x0 > 310;
+        },
+        INPUT_MS);
+    Box b = green_box(moved);
+    ASSERT_TRUE(!b.empty() && b.x0 > 310) << "D was not taken: the player's disc never moved right (last picture in "
+                                          << s.keep_picture(moved, "moved") << ")";
+    s.input_seen();
+    EXPECT_EQ(b.y0, 230) << "the disc left its row";
+    EXPECT_EQ(b.y1, 250) << "the disc left its row";
+}
+
+} // namespace
+
+// The game's programs, each with its first picture and its input.
+const std::vector<WineProgram> WINE_PROGRAMS = {
+    {"skirmish", "skirmish", prepare_open, skirmish_open_first_picture, "D", skirmish_d_moves_the_disc},
+    {"skirmish", "skirmish_r", prepare_walled, skirmish_walled_first_picture, "D", skirmish_d_moves_the_disc},
+};

@@ -1,0 +1,139 @@
+// The turret programs under Wine: a frame of the unseeded game, row for row as the game draws it
+// without a window, and Right turning the barrel clockwise.
+#include "game_checks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "arcade_random.h"
+#include "headless.h"
+#include "picture_digests.h"
+#include "turret_draw.h"
+#include "turret_rules.h"
+
+namespace {
+
+const Rgb RED{255, 0, 0};
+const Rgb YELLOW{255, 255, 0};
+const int CX = 320, CY = 240;
+const double PI = 3.141592653589793;
+// The first picture comes within this many ticks of the timer's start (35.8 ticks a second).
+const int LAST_TICK = 900;
+// The window is updated a band of rows at a time, so a picture may show the top of one frame over
+// the bottom of an earlier one; on a busy machine those may be a second apart.
+const int TORN_SPAN = 36;
+
+// The frames of the unseeded game with no key pressed, as drawn after each number of ticks, worked
+// out once without a window.
+const std::vector<RowDigests> &unseeded_frames()
+{
+    static const std::vector<RowDigests> frames = [] {
+        std::vector<RowDigests> f;
+        headless_allegro(32);
+        release_all_keys();
+        arcade_srand(1);
+        inicializa_jogo();
+        TestBitmap bmp(WINDOW_W, WINDOW_H);
+        for (int tick = 0; tick <= LAST_TICK; tick++) {
+            if (tick > 0)
+                do_logic([] {});
+            clear_to_color(bmp, makecol(0, 0, 0));
+            desenha_quadro(bmp);
+            f.push_back(row_digests(bmp.bmp));
+        }
+        return f;
+    }();
+    return frames;
+}
+
+// Works out the frames before the first start.
+void prepare_frames()
+{
+    unseeded_frames();
+}
+
+// The first tick t such that every row of the picture is that row of the frame of a tick from
+// t - TORN_SPAN to t; -1 when there is none.
+int tick_shown(const WindowShot &s)
+{
+    const std::vector<RowDigests> &frames = unseeded_frames();
+    const RowDigests rows = row_digests(s);
+    for (int t = 0; t <= LAST_TICK; t++) {
+        bool all_rows = true;
+        for (size_t y = 0; y < rows.size() && all_rows; y++) {
+            bool found = false;
+            for (int u = std::max(t - TORN_SPAN, 0); u <= t && !found; u++)
+                found = frames[u][y] == rows[y];
+            all_rows = found;
+        }
+        if (all_rows)
+            return t;
+    }
+    return -1;
+}
+
+// True when the window shows the turret at the centre with its barrel pointing right.
+bool turret_points_right(const WindowShot &s)
+{
+    return s.at(320, 270) == RED && s.at(300, 240) == RED && s.at(365, 240) == YELLOW && s.at(370, 240) == YELLOW;
+}
+
+// The direction of the barrel in angle steps, read from its farthest yellow pixel outside the
+// disc; -1 when no barrel shows.
+int barrel_angle(const WindowShot &s)
+{
+    int best_x = 0, best_y = 0;
+    double best = 0;
+    for (int y = CY - 52; y <= CY + 52; y++)
+        for (int x = CX - 52; x <= CX + 52; x++) {
+            double d = std::hypot(x - CX, y - CY);
+            if (d > 31 && d < 52 && d > best && s.at(x, y) == YELLOW) {
+                best = d;
+                best_x = x;
+                best_y = y;
+            }
+        }
+    if (best == 0)
+        return -1;
+    long steps = std::lround(std::atan2(best_y - CY, best_x - CX) * 60.0 / PI);
+    return static_cast<int>((steps % ANGULO_PASSOS + ANGULO_PASSOS) % ANGULO_PASSOS);
+}
+
+// Waits for a picture that is a frame of the unseeded game (its rows from frames close together).
+void turret_first_picture(WineStart &s)
+{
+    WindowShot shot = s.wait_for([](const WindowShot &p) { return tick_shown(p) >= 0; }, FIRST_PICTURE_MS);
+    ASSERT_GE(tick_shown(shot), 0) << "no frame of the unseeded game within " << LAST_TICK
+                                   << " ticks ever showed (the last picture "
+                                   << (turret_points_right(shot) ? "shows" : "does not show")
+                                   << " the turret pointing right; it is in " << s.keep_picture(shot, "first")
+                                   << ")";
+    s.first_picture_seen();
+    EXPECT_TRUE(turret_points_right(shot)) << "the first frame does not show the turret pointing right";
+}
+
+// Holds Right until the barrel has turned, and expects it to have turned clockwise.
+void turret_right_turns_the_barrel(WineStart &s)
+{
+    WindowShot turned = s.hold_keys_until(
+        {XK_Right},
+        [](const WindowShot &p) {
+            int a = barrel_angle(p);
+            return a > 0;
+        },
+        INPUT_MS);
+    int a = barrel_angle(turned);
+    ASSERT_GT(a, 0) << "Right was not taken: the barrel never turned (last picture in "
+                    << s.keep_picture(turned, "turn") << ")";
+    s.input_seen();
+    EXPECT_LE(a, 30) << "the barrel turned to " << a << " steps: anticlockwise, not clockwise";
+}
+
+} // namespace
+
+// The game's programs, each with its first picture and its input.
+const std::vector<WineProgram> WINE_PROGRAMS = {
+    {"turret", "turret", prepare_frames, turret_first_picture, "Right", turret_right_turns_the_barrel},
+    {"turret", "turret_r", prepare_frames, turret_first_picture, "Right", turret_right_turns_the_barrel},
+};

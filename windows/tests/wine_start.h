@@ -1,0 +1,91 @@
+#pragma once
+// One start of a Windows program under Wine: its window found, its pictures waited for, keys held
+// and the pointer placed over it, and its end on Escape; with the time each step took.
+
+// gtest comes before the X headers, whose macros None and Bool would break it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "game_process.h"
+#include "synthetic_input.h"
+#include "window_pixels.h"
+#include "wine_session.h"
+
+// How long one start's steps took, in seconds: from the launch to the window, from the window to
+// its first picture, from that to the input's effect, and from Escape pressed to the program's end.
+struct StartTimes {
+    double window = 0, first_picture = 0, input = 0, end = 0;
+};
+
+// A Windows program started under Wine in the session's X server.
+class WineStart {
+public:
+    // Remembers the program (its game folder and name); start it with launch().
+    WineStart(WineSession &session, const std::string &game, const std::string &program);
+    // Stops the program if it still runs, failing the test when it had to be killed.
+    ~WineStart();
+    WineStart(const WineStart &) = delete;
+    WineStart &operator=(const WineStart &) = delete;
+
+    // Starts the program and waits for its 640x480 window; a fatal failure names what came instead:
+    // the program's end, a window of another size (a start minimised), or nothing.
+    void launch();
+    // Grabs the window until the picture passes ok or time runs out; returns the last picture.
+    WindowShot wait_for(const std::function<bool(const WindowShot &)> &ok, int timeout_ms);
+    // Holds the keys down (pressed in this order, and again as a keyboard repeats) until the window
+    // shows a picture that passes ok or time runs out, then lets them go; returns the last picture.
+    WindowShot hold_keys_until(std::initializer_list<KeySym> keys, const std::function<bool(const WindowShot &)> &ok,
+                               int timeout_ms);
+    // Leads the pointer out of the window and in again to (x, y), in window coordinates.
+    void place_pointer(int x, int y);
+    // Has the window painted again, as when it is uncovered.
+    void expose();
+    // Notes that the first picture was seen, and the input's effect, for the step times.
+    void first_picture_seen();
+    void input_seen();
+    // Holds Escape with the pointer over the window until the program ends, and expects it to end by
+    // itself with status 0 within a few seconds.
+    void end_with_escape();
+
+    // The private display, and the program's window after launch().
+    Display *display() const { return session_.x().display(); }
+    Window window() const { return win_; }
+    // The running program; only after launch().
+    GameProcess &process() { return *process_; }
+    // The program's file, and its name as its window's class gives it ("moonguard.exe").
+    const std::string &file() const { return file_; }
+    // Writes the picture to a file named after the program and what it shows, for a look at a
+    // failure; returns the file's name.
+    std::string keep_picture(const WindowShot &shot, const std::string &what) const;
+    // The step times so far.
+    const StartTimes &times() const { return times_; }
+    // True when launch() found the program stalled in its start-up.
+    bool stalled() const { return stalled_; }
+
+private:
+    // Marks the window as a window manager does once it shows it (WM_STATE normal).
+    void mark_window_shown();
+    // The program's top-level windows of any size, described for a failure message.
+    std::string other_windows() const;
+    // True when the program's only window is the one Allegro makes before the graphics mode.
+    bool stalled_in_start_up() const;
+
+    WineSession &session_;
+    std::string file_, class_name_;
+    std::unique_ptr<GameProcess> process_;
+    Window win_ = 0;
+    double launched_ = 0, window_at_ = 0, first_picture_at_ = 0;
+    StartTimes times_;
+    bool stalled_ = false;
+};
+
+// How a picture differs from a reference of the same size: the number of pixels that differ, and
+// the first of them; empty when none does.
+std::string difference(const WindowShot &shot, const WindowShot &reference);
+
+// The window's size.
+const int WINDOW_W = 640, WINDOW_H = 480;

@@ -1,0 +1,110 @@
+// A game's Windows programs of a cross build under Wine, each started ten times in a row: every
+// start shows its first picture as the game draws it, takes one input, and ends on Escape with
+// status 0. Each start is a process of its own; all share one X server and one Wine prefix.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game_checks.h"
+#include "test_clock.h"
+#include "wine_session.h"
+#include "wine_start.h"
+
+// Prints a program by its name, as the test's parameter.
+void PrintTo(const WineProgram &p, std::ostream *os)
+{
+    *os << p.program;
+}
+
+namespace {
+
+// The starts of each program; ARCADE_WINE_STARTS in the environment may ask for another number.
+const int STARTS = 10;
+
+// The number of starts asked for.
+int starts()
+{
+    const char *asked = std::getenv("ARCADE_WINE_STARTS");
+    int n = asked ? std::atoi(asked) : 0;
+    return n > 0 ? n : STARTS;
+}
+
+// The average and the largest of some seconds, printed as "a (most b)".
+std::string spread(const std::vector<double> &seconds)
+{
+    if (seconds.empty())
+        return "-";
+    double sum = 0;
+    for (double s : seconds)
+        sum += s;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (most %.2f)", sum / seconds.size(),
+                  *std::max_element(seconds.begin(), seconds.end()));
+    return text;
+}
+
+class WineProgramTest : public ::testing::TestWithParam<WineProgram> {};
+
+// The failures the running test has had so far.
+int failures_so_far()
+{
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+}
+
+// One start: the window, its first picture, the input, Escape; its times are kept when it passed,
+// and a start that stalled is counted. Escape is pressed even after a failed step, so that the
+// failure also tells whether the program still takes keys and ends.
+void start_once(const WineProgram &p, std::vector<StartTimes> *times, int *stalls)
+{
+    const int failures_before = failures_so_far();
+    WineStart s(wine_session(), p.game, p.program);
+    s.launch();
+    *stalls += s.stalled() ? 1 : 0;
+    if (s.window() == 0)
+        return;
+    p.first_picture(s);
+    if (failures_so_far() == failures_before)
+        p.one_input(s);
+    if (s.process().running())
+        s.end_with_escape();
+    if (failures_so_far() == failures_before)
+        times->push_back(s.times());
+}
+
+TEST_P(WineProgramTest, StartsShowTheFirstPictureTakeAnInputAndEndOnEscape)
+{
+    const WineProgram &p = GetParam();
+    ASSERT_TRUE(wine_session().ready()) << "the Wine session could not be made ready";
+    p.prepare();
+    const int n = starts();
+    std::vector<StartTimes> times; // of the starts that passed
+    int stalls = 0;
+    const double began = now_s();
+    for (int i = 1; i <= n; i++) {
+        SCOPED_TRACE(std::string(p.program) + ".exe, start " + std::to_string(i) + " of " + std::to_string(n) +
+                     " (input: " + p.input + ")");
+        start_once(p, &times, &stalls);
+    }
+    std::vector<double> window, first, input, end;
+    for (const StartTimes &t : times) {
+        window.push_back(t.window);
+        first.push_back(t.first_picture);
+        input.push_back(t.input);
+        end.push_back(t.end);
+    }
+    std::printf("[%s] %zu of %d starts passed (%d stalled in start-up) in %.1f s; seconds: launch to window %s, "
+                "to first picture +%s, to the input's effect +%s, Escape to end %s\n",
+                p.program, times.size(), n, stalls, seconds_since(began), spread(window).c_str(),
+                spread(first).c_str(), spread(input).c_str(), spread(end).c_str());
+    EXPECT_EQ(static_cast<int>(times.size()), n) << "not every start of " << p.program << ".exe passed";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, WineProgramTest, ::testing::ValuesIn(WINE_PROGRAMS),
+                         [](const ::testing::TestParamInfo<WineProgram> &info) { return std::string(info.param.program); });
+
+} // namespace
