@@ -47,6 +47,16 @@ const std::vector<RowDigests> &unseeded_frames()
     return frames;
 }
 
+// The first tick whose frame differs from the opening's: the first enemy comes into view.
+int first_enemy_tick()
+{
+    const std::vector<RowDigests> &frames = unseeded_frames();
+    int t = 1;
+    while (t < LAST_TICK && frames[t] == frames[0])
+        t++;
+    return t;
+}
+
 // Works out the frames before the first start.
 void prepare_frames()
 {
@@ -111,6 +121,14 @@ void turret_first_picture(WineStart &s)
                                    << ")";
     s.first_picture_seen();
     EXPECT_TRUE(turret_points_right(shot)) << "the first frame does not show the turret pointing right";
+    // The frames before the first enemy comes into view are the same for any sequence: a later one
+    // shows that the program draws the unseeded sequence's enemies.
+    const int first_enemy = first_enemy_tick();
+    shot = s.wait_for([&](const WindowShot &p) { return tick_shown(p) >= first_enemy; }, FIRST_PICTURE_MS);
+    ASSERT_GE(tick_shown(shot), first_enemy)
+        << "no frame of the unseeded game with its first enemy in view (from tick " << first_enemy
+        << ") ever showed: the enemies come from another sequence (last picture in "
+        << s.keep_picture(shot, "enemy") << ")";
 }
 
 // Holds Right until the barrel has turned, and expects it to have turned clockwise.
