@@ -15,6 +15,7 @@
 
 #include "antcannon_draw.h"
 #include "antcannon_rules.h"
+#include "window_readings.h"
 #include "headless.h"
 #include "rate_fit.h"
 #include "window_fixture.h"
@@ -28,16 +29,6 @@ const int POINTER_ATTEMPTS = 5;   // placings of the pointer before a test gives
 const int POINTER_WAIT_MS = 3000; // the wait for the cross after each placing
 const double TICKS_PER_SECOND = 1193181.0 / 16666.0; // about 71.6
 const int LOST_DISPLAY_LIMIT_MS = 3000;                // the most a lost display may take to end it
-
-// The leftmost column with a white (ant) pixel in the rows the ant covers, or -1 when there is none.
-int leftmost_ant_column(const WindowShot &shot)
-{
-    for (int x = 0; x < shot.w; x++)
-        for (int y = 385; y <= 400; y++)
-            if (shot.at(x, y) == WHITE)
-                return x;
-    return -1;
-}
 
 // The leg picture the window shows, read from the ant's feet on row 399 alone: 0 or 1, or -1
 // when the row does not hold exactly one ant's four feet.
@@ -59,86 +50,6 @@ int leg_picture_on_the_feet_row(Display *dpy, Window win)
         return 1;
     return -1;
 }
-
-// The scene the window should show, drawn headlessly for one pointer position and ant.
-class ExpectedScene {
-public:
-    explicit ExpectedScene(int pointer_x, int pointer_y) : px_(pointer_x), py_(pointer_y)
-    {
-        headless_allegro(32);
-        background_ = create_bitmap_ex(32, 640, 480);
-        frame_ = create_bitmap_ex(32, 640, 480);
-        mouse_x = px_;
-        mouse_y = py_;
-        draw_bg(background_);
-        draw_cannon_shaft(background_);
-    }
-    ~ExpectedScene()
-    {
-        destroy_bitmap(background_);
-        destroy_bitmap(frame_);
-    }
-    ExpectedScene(const ExpectedScene &) = delete;
-    ExpectedScene &operator=(const ExpectedScene &) = delete;
-
-    // Counts the window pixels that differ from the scene with the ant at ant_x in the phase,
-    // and notes the first of them.
-    int differences(const WindowShot &shot, int ant_x, int phase, std::string *first)
-    {
-        blit(background_, frame_, 0, 0, 0, 0, 640, 480);
-        draw_ant(frame_, ant_x, phase);
-        mouse_x = px_;
-        mouse_y = py_;
-        draw_mouse_cursor(frame_);
-        int n = 0;
-        for (int y = 0; y < 480; y++)
-            for (int x = 0; x < 640; x++) {
-                Rgb want = pixel_rgb(frame_, x, y);
-                if (shot.at(x, y) != want) {
-                    if (n++ == 0) {
-                        std::ostringstream os;
-                        os << "at (" << x << ", " << y << ") the window shows " << shot.at(x, y) << ", expected "
-                           << want;
-                        *first = os.str();
-                    }
-                }
-            }
-        return n;
-    }
-
-    // Finds the ant position and leg picture that make the scene equal the window, pixel for
-    // pixel; false (with the closest candidate described) when none does.
-    bool match(const WindowShot &shot, int *ant_x, int *phase, std::string *why)
-    {
-        int left = leftmost_ant_column(shot);
-        int from = left < 0 ? ANT_START_X : std::max(0, left - 2);
-        int to = left < 0 ? ANT_START_X : std::min(ANT_START_X, left + 5);
-        int best = -1;
-        for (int x = from; x <= to; x++)
-            for (int p = 0; p <= 1; p++) {
-                std::string first;
-                int n = differences(shot, x, p, &first);
-                if (n == 0) {
-                    *ant_x = x;
-                    *phase = p;
-                    return true;
-                }
-                if (best < 0 || n < best) {
-                    best = n;
-                    std::ostringstream os;
-                    os << "closest: ant at " << x << ", phase " << p << ": " << n << " pixels differ, first "
-                       << first;
-                    *why = os.str();
-                }
-            }
-        return false;
-    }
-
-private:
-    int px_, py_;
-    BITMAP *background_ = nullptr;
-    BITMAP *frame_ = nullptr;
-};
 
 // The program in a private X server, its window found. A program still running when a test ends
 // is asked to end and must do so cleanly, with 143 and no shared memory left behind.

@@ -15,6 +15,7 @@
 #include "rate_fit.h"
 #include "reference_picture.h"
 #include "window_fixture.h"
+#include "window_readings.h"
 
 namespace {
 
@@ -140,15 +141,7 @@ TEST_P(MoonguardWindow, TitleThenPlayThenEscape)
     WindowShot play = wait_for(play_shown);
     key_up(x.display(), XK_Return);
     ASSERT_TRUE(play_shown(play)) << "Enter was not taken: the title is still shown";
-    EXPECT_EQ(play.at(320, 240), EARTH);
-    // The earth's disc of radius 40 ends exactly where it should on every side.
-    const int inside[][2] = {{320, 200}, {320, 280}, {280, 240}, {360, 240}};
-    const int outside[][2] = {{320, 199}, {320, 281}, {279, 240}, {361, 240}};
-    for (int i = 0; i < 4; i++) {
-        EXPECT_EQ(play.at(inside[i][0], inside[i][1]), EARTH) << inside[i][0] << "," << inside[i][1];
-        EXPECT_NE(play.at(outside[i][0], outside[i][1]), EARTH) << outside[i][0] << "," << outside[i][1];
-    }
-    EXPECT_EQ(play.at(320, 171), WHITE) << "the moon stands at 270 degrees";
+    expect_play_start(play);
     EXPECT_EQ(play.count(WHITE, 0, 200, 640, 248), 0) << "the title is gone";
 
     end_with_escape();

@@ -17,6 +17,7 @@
 #include "skirmish_frame.h"
 #include "skirmish_rules.h"
 #include "window_fixture.h"
+#include "window_readings.h"
 
 namespace {
 
@@ -27,26 +28,6 @@ const int RATE_READINGS = 15;         // readings of the pass shown, for the pas
 const double READING_GAP_S = 0.5;     // seconds between two readings
 const int READING_ATTEMPTS = 5;       // pictures taken for one reading at most
 const double RATE_TOLERANCE = 0.05;   // a share of the expected rate
-
-// The bounding box of the green pixels of a picture; empty when there are none.
-struct Box {
-    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
-    bool empty() const { return x0 > x1; }
-};
-
-Box green_box(const WindowShot &s)
-{
-    Box b;
-    for (int y = 0; y < s.h; y++)
-        for (int x = 0; x < s.w; x++)
-            if (s.at(x, y) == GREEN) {
-                b.x0 = std::min(b.x0, x);
-                b.y0 = std::min(b.y0, y);
-                b.x1 = std::max(b.x1, x);
-                b.y1 = std::max(b.y1, y);
-            }
-    return b;
-}
 
 // True when the white pixels of the 8-row band at row y are exactly those of the text in Allegro's font.
 bool text_in_band(const WindowShot &s, const std::string &text, int y)

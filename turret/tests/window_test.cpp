@@ -18,6 +18,7 @@
 #include "turret_draw.h"
 #include "turret_rules.h"
 #include "window_fixture.h"
+#include "window_readings.h"
 
 namespace {
 
@@ -37,34 +38,6 @@ const int TURN_ATTEMPTS = 20; // presses to bring the barrel to a direction
 const int NEAR_STEPS = 3;     // within this many steps, a turn is made by short presses
 const int UNMATCHED_PICTURES = 5; // this many pictures in a row off the schedule fail the test
 const int SHOT_SEEN_BOX = 100;     // a shot fired is looked for this far around the turret
-
-// True when the window shows the turret at the centre with its barrel pointing right.
-bool turret_points_right(const WindowShot &s)
-{
-    return s.at(320, 270) == RED && s.at(300, 240) == RED && s.at(365, 240) == YELLOW &&
-           s.at(370, 240) == YELLOW;
-}
-
-// The direction of the barrel in angle steps, read from its farthest yellow pixel outside the
-// disc; -1 when no barrel shows.
-int barrel_angle(const WindowShot &s)
-{
-    int best_x = 0, best_y = 0;
-    double best = 0;
-    for (int y = CY - 52; y <= CY + 52; y++)
-        for (int x = CX - 52; x <= CX + 52; x++) {
-            double d = std::hypot(x - CX, y - CY);
-            if (d > 31 && d < 52 && d > best && s.at(x, y) == YELLOW) {
-                best = d;
-                best_x = x;
-                best_y = y;
-            }
-        }
-    if (best == 0)
-        return -1;
-    long steps = std::lround(std::atan2(best_y - CY, best_x - CX) * 60.0 / PI);
-    return static_cast<int>((steps % ANGULO_PASSOS + ANGULO_PASSOS) % ANGULO_PASSOS);
-}
 
 // The turn from angle a to angle b in steps, -60 to 59, clockwise positive.
 int turn_between(int a, int b)

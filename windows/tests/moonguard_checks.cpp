@@ -4,6 +4,7 @@
 
 #include "moonguard_draw.h"
 #include "reference_picture.h"
+#include "window_readings.h"
 
 namespace {
 
@@ -63,14 +64,7 @@ void moonguard_enter_starts_play(WineStart &s)
     ASSERT_TRUE(play_shown(play)) << "Enter was not taken: play never came (last picture in "
                                   << s.keep_picture(play, "play") << ")";
     s.input_seen();
-    // The earth's disc of radius 40 ends exactly where it should on every side.
-    const int inside[][2] = {{320, 200}, {320, 280}, {280, 240}, {360, 240}};
-    const int outside[][2] = {{320, 199}, {320, 281}, {279, 240}, {361, 240}};
-    for (int i = 0; i < 4; i++) {
-        EXPECT_EQ(play.at(inside[i][0], inside[i][1]), EARTH) << inside[i][0] << "," << inside[i][1];
-        EXPECT_NE(play.at(outside[i][0], outside[i][1]), EARTH) << outside[i][0] << "," << outside[i][1];
-    }
-    EXPECT_EQ(play.at(320, 171), WHITE) << "the moon stands at 270 degrees";
+    expect_play_start(play);
 }
 
 } // namespace

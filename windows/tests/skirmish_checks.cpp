@@ -2,7 +2,6 @@
 // without a window, and D moving the player's disc right.
 #include "game_checks.h"
 
-#include <climits>
 #include <vector>
 
 #include "arcade_random.h"
@@ -10,10 +9,10 @@
 #include "picture_digests.h"
 #include "skirmish_draw.h"
 #include "skirmish_rules.h"
+#include "window_readings.h"
 
 namespace {
 
-const Rgb GREEN{0, 255, 0};
 // The first picture comes within this many passes of the start (250.6 passes a second).
 const int LAST_PASS = 2500;
 const int POINTER_ATTEMPTS = 5;
@@ -71,27 +70,6 @@ struct Opening {
                std::to_string(rows.size() - best_same) + " rows differing";
     }
 };
-
-// The bounding box of the green pixels of a picture; empty when there are none.
-struct Box {
-    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
-    bool empty() const { return x0 > x1; }
-};
-
-// Finds the green pixels' box.
-Box green_box(const WindowShot &s)
-{
-    Box b;
-    for (int y = 0; y < s.h; y++)
-        for (int x = 0; x < s.w; x++)
-            if (s.at(x, y) == GREEN) {
-                b.x0 = std::min(b.x0, x);
-                b.y0 = std::min(b.y0, y);
-                b.x1 = std::max(b.x1, x);
-                b.y1 = std::max(b.y1, y);
-            }
-    return b;
-}
 
 // Places the pointer on the player and waits for a frame of the opening; the pointer is led in
 // again when the window has not taken it (the walled arena's aiming line then shows it elsewhere).

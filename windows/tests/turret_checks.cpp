@@ -3,7 +3,6 @@
 #include "game_checks.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "arcade_random.h"
@@ -11,13 +10,10 @@
 #include "picture_digests.h"
 #include "turret_draw.h"
 #include "turret_rules.h"
+#include "window_readings.h"
 
 namespace {
 
-const Rgb RED{255, 0, 0};
-const Rgb YELLOW{255, 255, 0};
-const int CX = 320, CY = 240;
-const double PI = 3.141592653589793;
 // The first picture comes within this many ticks of the timer's start (35.8 ticks a second).
 const int LAST_TICK = 900;
 // The window is updated a band of rows at a time, so a picture may show the top of one frame over
@@ -81,33 +77,6 @@ int tick_shown(const WindowShot &s)
             return t;
     }
     return -1;
-}
-
-// True when the window shows the turret at the centre with its barrel pointing right.
-bool turret_points_right(const WindowShot &s)
-{
-    return s.at(320, 270) == RED && s.at(300, 240) == RED && s.at(365, 240) == YELLOW && s.at(370, 240) == YELLOW;
-}
-
-// The direction of the barrel in angle steps, read from its farthest yellow pixel outside the
-// disc; -1 when no barrel shows.
-int barrel_angle(const WindowShot &s)
-{
-    int best_x = 0, best_y = 0;
-    double best = 0;
-    for (int y = CY - 52; y <= CY + 52; y++)
-        for (int x = CX - 52; x <= CX + 52; x++) {
-            double d = std::hypot(x - CX, y - CY);
-            if (d > 31 && d < 52 && d > best && s.at(x, y) == YELLOW) {
-                best = d;
-                best_x = x;
-                best_y = y;
-            }
-        }
-    if (best == 0)
-        return -1;
-    long steps = std::lround(std::atan2(best_y - CY, best_x - CX) * 60.0 / PI);
-    return static_cast<int>((steps % ANGULO_PASSOS + ANGULO_PASSOS) % ANGULO_PASSOS);
 }
 
 // Waits for a picture that is a frame of the unseeded game (its rows from frames close together).
