@@ -1,7 +1,11 @@
-// Readings of the arena's window: the box around the player's green.
+// Readings of the arena's window: the box around the player's green; the unseeded opening.
 #include "window_readings.h"
 
 #include <algorithm>
+
+#include "arcade_random.h"
+#include "headless.h"
+#include "skirmish_rules.h"
 
 namespace {
 
@@ -22,4 +26,17 @@ Box green_box(const WindowShot &s)
                 b.y1 = std::max(b.y1, y);
             }
     return b;
+}
+
+// Allegro without a window, the inputs at rest, the generator as before any seeding, a new arena.
+void start_unseeded_opening(bool open)
+{
+    headless_allegro(32);
+    release_all_keys();
+    mouse_b = 0;
+    mouse_x = SCREEN_WIDTH / 2;
+    mouse_y = SCREEN_HEIGHT / 2;
+    set_open_arena(open);
+    arcade_srand(1); // the C generator's state before any seeding
+    start_arena();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Readings of the arena's window: where the player's green disc stands.
+// Readings of the arena's window: where the player's green disc stands; and the unseeded opening
+// that its pictures are set against, started without a window.
 
 #include <climits>
 
@@ -13,3 +14,7 @@ struct Box {
 
 // Finds the green pixels' box.
 Box green_box(const WindowShot &s);
+
+// Starts the unseeded game without a window (the walled arena, or the open one), with no key or
+// button and the pointer on the player, so that the walled arena's aiming line hides under the disc.
+void start_unseeded_opening(bool open);

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "arcade_random.h"
 #include "headless.h"
 #include "rate_fit.h"
 #include "reference_picture.h"
@@ -121,14 +120,7 @@ bool same_enemy_squares(const WindowShot &s, BITMAP *frame)
 // shows the window's enemy squares, or 0 when none does.
 int pass_showing_the_same_enemies(const WindowShot &s, int last_pass, int first_pass = 1)
 {
-    headless_allegro(32);
-    release_all_keys();
-    mouse_b = 0;
-    mouse_x = SCREEN_WIDTH / 2;
-    mouse_y = SCREEN_HEIGHT / 2;
-    set_open_arena(false);
-    arcade_srand(1); // the C generator's state before any seeding
-    start_arena();
+    start_unseeded_opening(false);
     TestBitmap frame(640, 480);
     int found = 0;
     for (int pass = 1; pass <= last_pass && found == 0; pass++) {

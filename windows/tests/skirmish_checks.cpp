@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "arcade_random.h"
 #include "headless.h"
 #include "picture_digests.h"
 #include "skirmish_draw.h"
@@ -26,14 +25,7 @@ struct Opening {
     // Plays the opening without a window.
     explicit Opening(bool open)
     {
-        headless_allegro(32);
-        release_all_keys();
-        mouse_b = 0;
-        mouse_x = SCREEN_WIDTH / 2;
-        mouse_y = SCREEN_HEIGHT / 2;
-        set_open_arena(open);
-        arcade_srand(1);
-        start_arena();
+        start_unseeded_opening(open);
         TestBitmap frame(WINDOW_W, WINDOW_H);
         for (int pass = 1; pass <= LAST_PASS && logic_step(); pass++) {
             draw_frame(frame);
