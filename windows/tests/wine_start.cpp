@@ -114,7 +114,8 @@ void WineStart::launch()
     if (stalled_)
         stall = ". The start STALLED: its window stayed as Allegro makes it before the graphics mode, 106x2 at "
                 "(-97, -78), for " + std::to_string(STALL_MS / 1000) +
-                " s, so it looks minimised (the known start-up hang under Wine)";
+                " s, so it looks minimised (Allegro's window thread deaf to the input events it waits for: see "
+                "windows/allegro/window-thread-deadlocks.patch)";
     ASSERT_NE(win_, 0u) << "no viewable 640x480 window of " << class_name_ << " appeared in "
                         << static_cast<int>(seconds_since(launched_)) << " s; its top-level windows: "
                         << other_windows() << stall;
