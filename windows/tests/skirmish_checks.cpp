@@ -138,6 +138,6 @@ void skirmish_d_moves_the_disc(WineStart &s)
 
 // The game's programs, each with its first picture and its input.
 const std::vector<WineProgram> WINE_PROGRAMS = {
-    {"skirmish", "skirmish", prepare_open, skirmish_open_first_picture, "D", skirmish_d_moves_the_disc},
     {"skirmish", "skirmish_r", prepare_walled, skirmish_walled_first_picture, "D", skirmish_d_moves_the_disc},
+    {"skirmish", "skirmish", prepare_open, skirmish_open_first_picture, "D", skirmish_d_moves_the_disc},
 };

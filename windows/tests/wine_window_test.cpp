@@ -104,6 +104,15 @@ TEST_P(WineProgramTest, StartsShowTheFirstPictureTakeAnInputAndEndOnEscape)
     EXPECT_EQ(static_cast<int>(times.size()), n) << "not every start of " << p.program << ".exe passed";
 }
 
+// Every program the game builds, as the build's list names them, has its checks here.
+TEST(WinePrograms, EveryProgramOfTheGameIsChecked)
+{
+    std::string checked;
+    for (const WineProgram &p : WINE_PROGRAMS)
+        checked += (checked.empty() ? "" : " ") + std::string(p.program);
+    EXPECT_EQ(checked, ARCADE_GAME_PROGRAMS);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryProgram, WineProgramTest, ::testing::ValuesIn(WINE_PROGRAMS),
                          [](const ::testing::TestParamInfo<WineProgram> &info) { return std::string(info.param.program); });
 
