@@ -1,8 +1,9 @@
 #!/bin/sh
 # Makes the Debian package from a build folder and checks it: its files, menu entries, icons,
 # manual pages, AppStream metainfo and dependencies, lintian's verdict (the hardening of the
-# programs included), and the programs of a DESTDIR staging install started with no display. With --install it also installs the package with apt-get, looks for the
-# programs on the path, and removes it again (this changes the machine: as root only).
+# programs included), and the programs of a DESTDIR staging install started with no display. With
+# --install it also installs the package with apt-get, looks for the programs on the path, and
+# removes it again (this changes the machine: as root only).
 #   sh tools/check_package.sh [BUILD_FOLDER] [--install]
 set -eu
 cd "$(dirname "$0")/.."
