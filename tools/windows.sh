@@ -2,7 +2,7 @@
 # Builds the games for 64-bit Windows on Debian and makes their release in build-windows/:
 # arcade-games-<version>-win64.zip and arcade-games-<version>-win64-setup.exe. Installs what is
 # missing, builds Allegro 4.4.3.1 for Windows from the checked copy of its source in windows/allegro
-# (with the project's patch), draws the icons with a Linux build of the games, then cross-builds
+# (with the project's patches), draws the icons with a Linux build of the games, then cross-builds
 # the eight programs and the headless tests. --icons FOLDER takes the icons from a Linux build's
 # packaging/icons/hicolor instead of drawing them again.
 #   sh tools/windows.sh [--icons FOLDER]
@@ -36,7 +36,13 @@ if [ "$(cat "$allegro/install/stamp" 2>/dev/null)" != "$stamp" ]; then
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$allegro/install" -DSHARED=OFF \
         -DWANT_EXAMPLES=OFF -DWANT_TESTS=OFF -DWANT_TOOLS=OFF -DWANT_DOCS=OFF -DWANT_ALLEGROGL=OFF \
         -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF -DWANT_LOADPNG=OFF >"$allegro/configure.log"
-    cmake --build "$allegro/build" -j"$JOBS" >"$allegro/build.log"
+    cmake --build "$allegro/build" -j"$JOBS" >"$allegro/build.log" 2>&1 || { tail -20 "$allegro/build.log" >&2; exit 1; }
+    # An address cut to 32 bits crashes a program whose memory lies above 4 GB: the library must
+    # build without a cast between a pointer and an integer of another size.
+    if grep -E 'Wpointer-to-int-cast|Wint-to-pointer-cast' "$allegro/build.log" >&2; then
+        echo "Allegro casts between pointers and integers of another size (above)" >&2
+        exit 1
+    fi
     cmake --install "$allegro/build" >"$allegro/install.log"
     echo "$stamp" >"$allegro/install/stamp"
 fi
