@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <utility>
 #include <vector>
 
 #include "game_process.h"
@@ -95,6 +96,20 @@ TEST(ReferencePicture, SamePixelsOfColourLooksAtThatColourAlone)
     set(shot, 4, 3, BLACK);
     set(shot, 2, 4, BLACK); // a white pixel missing
     EXPECT_FALSE(same_pixels_of_colour(shot, 2, 3, ref, WHITE));
+}
+
+// A picture too small for the rectangle (a window that has gone gives an empty one) shows nothing.
+TEST(ReferencePicture, ARectangleBeyondThePictureIsNotShown)
+{
+    const WindowShot ref = plain(2, 2, BLACK);
+    const WindowShot shot = plain(6, 5, BLACK);
+    for (const auto &[x, y] : {std::pair{5, 0}, std::pair{0, 4}, std::pair{-1, 0}, std::pair{0, -1}}) {
+        EXPECT_FALSE(shows_at(shot, x, y, ref)) << "at (" << x << ", " << y << ")";
+        EXPECT_FALSE(same_pixels_of_colour(shot, x, y, ref, WHITE)) << "at (" << x << ", " << y << ")";
+    }
+    EXPECT_TRUE(shows_at(shot, 4, 3, ref));
+    EXPECT_FALSE(shows_at(WindowShot{}, 0, 0, ref));
+    EXPECT_FALSE(same_pixels_of_colour(WindowShot{}, 0, 0, ref, WHITE));
 }
 
 TEST(ReferencePicture, CoversPixelsOfColourAllowsMoreButNotFewerAndNotNone)

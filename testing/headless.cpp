@@ -1,7 +1,35 @@
 #include "headless.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+// A run that windows/above_4gb.cpp started with the space below 4 GB reserved says so in this
+// variable; its memory must then lie above 4 GB, or the run would not test what it is for.
+const char *const ABOVE_4GB_VARIABLE = "ARCADE_ABOVE_4GB";
+const std::uint64_t FOUR_GB = std::uint64_t(1) << 32;
+const int PROBE_W = 640, PROBE_H = 480; // as large as a game's screen
+
+// Before the first test of such a run, checks that a screen-sized bitmap's pixels lie above 4 GB.
+class MemoryAbove4GB : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!std::getenv(ABOVE_4GB_VARIABLE))
+            return;
+        TestBitmap probe(PROBE_W, PROBE_H);
+        ASSERT_NE(probe.bmp, nullptr);
+        const auto at = reinterpret_cast<std::uintptr_t>(probe.bmp->line[0]);
+        EXPECT_GE(at, FOUR_GB) << "this run should have its memory above 4 GB, but a bitmap's pixels are at 0x"
+                               << std::hex << at;
+    }
+};
+
+::testing::Environment *const above_4gb_check = ::testing::AddGlobalTestEnvironment(new MemoryAbove4GB);
+
+} // namespace
 
 // Starts Allegro with no system driver, the first time only.
 static void start_allegro_once()

@@ -19,9 +19,18 @@ WindowShot drawn_headlessly(int w, int h, int depth, const std::function<void(BI
     return picture;
 }
 
+// True when the reference's rectangle at (x0, y0) lies within the shot (a window that has gone
+// gives an empty one).
+static bool fits(const WindowShot &shot, int x0, int y0, const WindowShot &reference)
+{
+    return x0 >= 0 && y0 >= 0 && x0 + reference.w <= shot.w && y0 + reference.h <= shot.h;
+}
+
 // Compares the rectangle with the reference, pixel by pixel.
 bool shows_at(const WindowShot &shot, int x0, int y0, const WindowShot &reference)
 {
+    if (!fits(shot, x0, y0, reference))
+        return false;
     for (int y = 0; y < reference.h; y++)
         for (int x = 0; x < reference.w; x++)
             if (shot.at(x0 + x, y0 + y) != reference.at(x, y))
@@ -32,6 +41,8 @@ bool shows_at(const WindowShot &shot, int x0, int y0, const WindowShot &referenc
 // Compares where the colour stands in the rectangle and in the reference.
 bool same_pixels_of_colour(const WindowShot &shot, int x0, int y0, const WindowShot &reference, Rgb colour)
 {
+    if (!fits(shot, x0, y0, reference))
+        return false;
     for (int y = 0; y < reference.h; y++)
         for (int x = 0; x < reference.w; x++)
             if ((shot.at(x0 + x, y0 + y) == colour) != (reference.at(x, y) == colour))

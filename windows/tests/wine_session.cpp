@@ -91,6 +91,12 @@ std::string WineSession::program_file(const std::string &game, const std::string
     return programs_ + "/" + game + "/" + program + ".exe";
 }
 
+// <programs>/above_4gb.exe
+std::string WineSession::above_4gb_file() const
+{
+    return programs_ + "/above_4gb.exe";
+}
+
 // Runs the command's program through the launcher, and checks its status.
 bool WineSession::run_to_end(const std::string &what, const std::vector<std::string> &command, int timeout_ms)
 {

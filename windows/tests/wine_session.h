@@ -27,6 +27,8 @@ public:
     Launcher launcher() const;
     // The file of a program of the cross build, from its game folder and program name.
     std::string program_file(const std::string &game, const std::string &program) const;
+    // The cross build's above_4gb.exe, which starts a program with its memory above 4 GB.
+    std::string above_4gb_file() const;
     // True once SetUp made everything ready.
     bool ready() const { return ready_; }
 

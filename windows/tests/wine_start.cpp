@@ -63,8 +63,8 @@ bool pointer_inside(Display *dpy, Window win)
 } // namespace
 
 // Keeps the program's file and the class name Wine gives its windows.
-WineStart::WineStart(WineSession &session, const std::string &game, const std::string &program)
-    : session_(session), file_(session.program_file(game, program)), class_name_(program + ".exe")
+WineStart::WineStart(WineSession &session, const std::string &game, const std::string &program, Memory memory)
+    : session_(session), file_(session.program_file(game, program)), class_name_(program + ".exe"), memory_(memory)
 {
 }
 
@@ -76,11 +76,15 @@ WineStart::~WineStart()
                       << " ms after a termination request, and was killed";
 }
 
-// Starts the program through Wine and waits for a viewable 640x480 top-level window of its class.
+// Starts the program through Wine (and above_4gb.exe, for memory above 4 GB) and waits for a
+// viewable 640x480 top-level window of its class.
 void WineStart::launch()
 {
     launched_ = now_s();
-    process_ = std::make_unique<GameProcess>(file_, session_.x().name(), session_.launcher());
+    Launcher launcher = session_.launcher();
+    if (memory_ == Memory::above_4gb)
+        launcher.command.push_back(session_.above_4gb_file());
+    process_ = std::make_unique<GameProcess>(file_, session_.x().name(), launcher);
     // A start that stalls keeps Allegro's first window for good; a slow one leaves it in a second or two.
     double creation_since = -1;
     bool shown = wait_until(
@@ -165,16 +169,25 @@ std::string WineStart::other_windows() const
     return os.str();
 }
 
-// Grabs the window until the picture passes the test.
+// Grabs the window until the picture passes the test; a program that ends meanwhile (a crash) is
+// a failure that gives its status and what it wrote, Wine's report of a fault among it.
 WindowShot WineStart::wait_for(const std::function<bool(const WindowShot &)> &ok, int timeout_ms)
 {
     WindowShot shot;
+    bool ended = false;
     wait_until(
         [&] {
             shot = grab(display(), win_);
-            return shot.w == WINDOW_W && shot.h == WINDOW_H && ok(shot);
+            if (shot.w == WINDOW_W && shot.h == WINDOW_H && ok(shot))
+                return true;
+            ended = !process_->running();
+            return ended;
         },
         timeout_ms);
+    if (ended && !end_reported_)
+        ADD_FAILURE() << file_ << " ended while its window was awaited, with status " << process_->exit_code()
+                      << "; it wrote: " << process_->error_output();
+    end_reported_ = end_reported_ || ended;
     return shot;
 }
 
@@ -196,7 +209,7 @@ WindowShot WineStart::hold_keys_until(std::initializer_list<KeySym> keys,
         const int left = static_cast<int>(end - now_ms());
         shot = wait_for(ok, std::max(0, std::min(REPRESS_MS, left)));
         shown = shot.w == WINDOW_W && ok(shot);
-        if (left <= REPRESS_MS)
+        if (left <= REPRESS_MS || !process_->running())
             break;
     }
     for (KeySym k : keys)

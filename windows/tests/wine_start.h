@@ -21,11 +21,17 @@ struct StartTimes {
     double window = 0, first_picture = 0, input = 0, end = 0;
 };
 
+// Where a started program's memory lies: where Wine puts it (below 4 GB in Wine 8), or above 4 GB,
+// where 64-bit Windows 10 and 11 put it (the program is started through above_4gb.exe).
+enum class Memory { as_wine_gives, above_4gb };
+
 // A Windows program started under Wine in the session's X server.
 class WineStart {
 public:
-    // Remembers the program (its game folder and name); start it with launch().
-    WineStart(WineSession &session, const std::string &game, const std::string &program);
+    // Remembers the program (its game folder and name) and where its memory is to lie; start it
+    // with launch().
+    WineStart(WineSession &session, const std::string &game, const std::string &program,
+              Memory memory = Memory::as_wine_gives);
     // Stops the program if it still runs, failing the test when it had to be killed.
     ~WineStart();
     WineStart(const WineStart &) = delete;
@@ -34,7 +40,8 @@ public:
     // Starts the program and waits for its 640x480 window; a fatal failure names what came instead:
     // the program's end, a window of another size (a start minimised), or nothing.
     void launch();
-    // Grabs the window until the picture passes ok or time runs out; returns the last picture.
+    // Grabs the window until the picture passes ok, the program ends (a failure that tells how)
+    // or time runs out; returns the last picture.
     WindowShot wait_for(const std::function<bool(const WindowShot &)> &ok, int timeout_ms);
     // Holds the keys down (pressed in this order, and again as a keyboard repeats) until the window
     // shows a picture that passes ok or time runs out, then lets them go; returns the last picture.
@@ -76,11 +83,13 @@ private:
 
     WineSession &session_;
     std::string file_, class_name_;
+    Memory memory_;
     std::unique_ptr<GameProcess> process_;
     Window win_ = 0;
     double launched_ = 0, window_at_ = 0, first_picture_at_ = 0;
     StartTimes times_;
     bool stalled_ = false;
+    bool end_reported_ = false; // an end while a picture was awaited is told once
 };
 
 // How a picture differs from a reference of the same size: the number of pixels that differ, and
