@@ -55,7 +55,23 @@ for p in $PROGRAMS; do
 done
 
 echo "-- the installer, silently into a fresh Wine prefix"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No debugger is started on a crash: the program ends at once with its exception's status.
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+# Wine's commands here (a program, the installer, waiting for Wine's server) each get this long, so
+# that no step can wait without a bound (seconds).
+STEP_S=300
+# Runs one command, ended when it outlasts STEP_S seconds, and says so then.
+bounded() {
+    timeout --kill-after=10 "$STEP_S" "$@"
+    bounded_status=$?
+    if [ "$bounded_status" -eq 124 ] || [ "$bounded_status" -eq 137 ]; then
+        echo "windows check: '$*' did not end within $STEP_S s" >&2
+    fi
+    return "$bounded_status"
+}
+wine() { bounded wine "$@"; }
+wineboot() { bounded wineboot "$@"; }
+wineserver() { bounded wineserver "$@"; }
 display=":$((100 + $$ % 100))"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
