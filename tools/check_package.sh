@@ -42,6 +42,7 @@ deb=$(ls "$build"/${PACKAGE}_*.deb)
 echo "package: $deb, $(stat -c %s "$deb") bytes, installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
 echo "depends: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -f "$deb" Depends | grep -q 'liballegro4' || fail "Depends does not name the Allegro 4 library"
+dpkg-deb -f "$deb" Homepage | grep -q '^https\{0,1\}://' || fail "the package names no homepage"
 
 echo "-- the package's files"
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$work/files"
@@ -94,22 +95,24 @@ done
 echo "-- AppStream metainfo"
 metainfo="$work/root/usr/share/metainfo"
 version=$(dpkg-deb -f "$deb" Version)
-# The files name their developer in <developer_name>, as AppStream 0.16 (Debian 12) knows it; from
-# 1.0 on (Debian 13) a note asks for a <developer> block, which 0.16 does not know: a mere hint there.
-case "$(appstreamcli --version)" in
-    *"version: 0."*) set -- ;;
-    *) set -- --override=developer-name-tag-deprecated=pedantic ;;
-esac
+appstreamcli --version
+# Runs an appstreamcli check (validate or validate-tree), failing on any remark, a pedantic one too.
+appstream_clean() {
+    status=0
+    said=$(appstreamcli "$@" --no-net --strict --pedantic 2>&1) || status=$?
+    echo "$said"
+    [ "$status" -eq 0 ] && ! echo "$said" | grep -q '^[[:space:]]*[EWIP]: '
+}
 for file in "$metainfo"/*.metainfo.xml; do
     name=$(basename "$file")
     echo "$name:"
-    appstreamcli validate --no-net --strict --pedantic "$@" "$file" ||
-        fail "$name has an error, a warning or a note from appstreamcli"
+    appstream_clean validate "$file" || fail "$name has an error, a warning, a note or a hint from appstreamcli"
     grep -q "<release version=\"$version\"" "$file" || fail "$name does not name the release $version"
+    grep -q '<url type="homepage">https\{0,1\}://' "$file" || fail "$name has no homepage"
+    grep -q '<developer[ _>]' "$file" || fail "$name does not name its developer"
 done
 echo "the package's tree, metainfo with menu entries:"
-appstreamcli validate-tree --no-net --strict "$@" "$work/root" ||
-    fail "the metainfo and the menu entries do not validate together"
+appstream_clean validate-tree "$work/root" || fail "the metainfo and the menu entries do not validate together"
 for p in $PROGRAMS; do
     owners=$(grep -l "<launchable type=\"desktop-id\">$p.desktop</launchable>" "$metainfo"/*.metainfo.xml || true)
     [ "$(echo "$owners" | grep -c .)" -eq 1 ] || { fail "$p.desktop is not the launchable of exactly one component"; continue; }
@@ -122,6 +125,9 @@ status=0
 lintian --allow-root --fail-on error --display-info --pedantic "$deb" >"$work/lintian" 2>&1 || status=$?
 cat "$work/lintian"
 [ "$status" -eq 0 ] || fail "lintian reports an error"
+if grep -q "appstream-metadata-" "$work/lintian"; then
+    fail "lintian finds fault with the AppStream metainfo"
+fi
 if grep -q "hardening-no-" "$work/lintian"; then
     fail "lintian finds a program built without Debian's hardening flags (PIE, relro, bindnow, fortify)"
 fi
