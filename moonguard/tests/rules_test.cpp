@@ -383,4 +383,30 @@ TEST_F(MoonguardRules, RingKeepsCountingUnderANewMeteor)
     EXPECT_EQ(block[0].ring, 5);
 }
 
+// Blocking a new meteor whose slot still runs the ring of an earlier block starts that ring again
+// from stage 1, whatever stage the old ring had reached.
+TEST_F(MoonguardRules, BlockingUnderARunningRingRestartsIt)
+{
+    for (int old_stage : {1, 4, 8}) { // the old ring's stage when the new meteor reaches the band
+        reset_game();
+        p_angle = 0;
+        place(0, 60, 0);
+        update_meteors();
+        ASSERT_EQ(block[0].ring, 1);
+        while (block[0].ring != old_stage)
+            update_meteors();
+        place(0, 60, 10); // the new meteor in the slot, inside the moon's window
+        update_meteors();
+        EXPECT_FALSE(active[0]) << "old ring at stage " << old_stage;
+        EXPECT_EQ(score, 2);
+        EXPECT_EQ(block[0].ring, 1) << "old ring at stage " << old_stage;
+        std::vector<int> stages;
+        for (int n = 0; n < 9; n++) {
+            update_meteors();
+            stages.push_back(block[0].ring);
+        }
+        EXPECT_EQ(stages, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 0})) << "old ring at stage " << old_stage;
+    }
+}
+
 } // namespace
