@@ -6,7 +6,8 @@
 //   above_4gb.exe PROGRAM [ARGUMENTS...]
 // The program is started suspended, its free space below 4 GB reserved (no access), then resumed.
 // Ends with the program's status; a program ended by an exception is named with its code. Ends
-// with 125 when the program could not be started or its low space could not all be reserved.
+// with 125 when the program could not be started, or when less than half of its free space below
+// 4 GB could be reserved (what Wine's own mappings hold cannot be, nor be given to the program).
 // A program given by a Unix path (under Wine) is found through Wine's name of it.
 
 #include <windows.h>
