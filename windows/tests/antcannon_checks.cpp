@@ -18,8 +18,7 @@ const Rgb BLACK{0, 0, 0};
 const int BARREL_REACH = 36;
 const int ANT_TOP_ROW = 385;
 const int CROSS_PIXELS = 22;
-const int POINTER_ATTEMPTS = 5;
-const int POINTER_WAIT_MS = 4000;
+const int POINTER_WAIT_MS = 20000;
 
 // The background alone, drawn once without a window.
 const WindowShot &background()
@@ -62,24 +61,19 @@ bool fixed_parts_shown(const WindowShot &s)
     return off_background(s, &not_black) <= CROSS_PIXELS && not_black == 0;
 }
 
-// Leads the pointer into the window at (x, y) until the whole scene for it shows; again when the
-// program missed the move.
+// Leads the pointer into the window at (x, y), stirring it there until the whole scene for it shows.
 void expect_scene_for_pointer(WineStart &s, int x, int y)
 {
     ExpectedScene scene(x, y);
     std::string why;
-    WindowShot shot;
-    bool shown = false;
     int ant_x, phase;
-    for (int attempt = 0; attempt < POINTER_ATTEMPTS && !shown; attempt++) {
-        s.place_pointer(x, y);
-        shot = s.wait_for([&](const WindowShot &p) { return scene.match(p, &ant_x, &phase, &why); },
-                          POINTER_WAIT_MS);
-        shown = scene.match(shot, &ant_x, &phase, &why);
-    }
-    ASSERT_TRUE(shown) << "the pointer was led to (" << x << ", " << y << ") " << POINTER_ATTEMPTS
-                       << " times, but the scene with the barrel and cross for it never showed; " << why
-                       << " (last picture in " << s.keep_picture(shot, "pointer") << ")";
+    WindowShot shot =
+        s.move_pointer_until(x, y, [&](const WindowShot &p) { return scene.match(p, &ant_x, &phase, &why); },
+                             POINTER_WAIT_MS);
+    ASSERT_TRUE(scene.match(shot, &ant_x, &phase, &why))
+        << "the pointer was led to (" << x << ", " << y << ") and stirred there for " << POINTER_WAIT_MS
+        << " ms, but the scene with the barrel and cross for it never showed; " << why << " (last picture in "
+        << s.keep_picture(shot, "pointer") << ")";
 }
 
 // Waits for the sky, cannon body, horizon and ground exactly as drawn.

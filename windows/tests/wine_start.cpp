@@ -3,6 +3,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +17,9 @@ namespace {
 const int WINDOW_START_MS = 30000;
 const int ESCAPE_END_MS = 8000; // the end after Escape takes well under a second
 const int REPRESS_MS = 100;
+// Stirring the pointer: the wait after each motion, and the look at the window after a stir.
+const int STIR_GAP_MS = 40;
+const int STIR_LOOK_MS = 300;
 const int STALL_MS = 10000; // that long in Allegro's first window is a stalled start
 // The size and place at which Allegro makes its window, before the graphics mode sets its size:
 // a program that stalls in its start-up under Wine keeps it so (it looks minimised).
@@ -221,6 +225,26 @@ WindowShot WineStart::hold_keys_until(std::initializer_list<KeySym> keys,
 void WineStart::place_pointer(int x, int y)
 {
     ::place_pointer(display(), win_, x, y);
+}
+
+// A motion a pixel aside and back, each followed by a short wait, then a look at the window.
+WindowShot WineStart::move_pointer_until(int x, int y, const std::function<bool(const WindowShot &)> &ok,
+                                         int timeout_ms)
+{
+    const double end = now_ms() + timeout_ms;
+    place_pointer(x, y);
+    WindowShot shot = wait_for(ok, STIR_LOOK_MS);
+    int ox, oy;
+    window_origin(display(), win_, &ox, &oy);
+    while (!(shot.w == WINDOW_W && ok(shot)) && now_ms() < end && process_->running()) {
+        for (int dx : {1, 0}) {
+            XTestFakeMotionEvent(display(), -1, ox + x + dx, oy + y, CurrentTime);
+            XFlush(display());
+            pause_ms(STIR_GAP_MS);
+        }
+        shot = wait_for(ok, STIR_LOOK_MS);
+    }
+    return shot;
 }
 
 // The time from the window to its first picture.

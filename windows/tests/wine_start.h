@@ -49,6 +49,11 @@ public:
                                int timeout_ms);
     // Leads the pointer out of the window and in again to (x, y), in window coordinates.
     void place_pointer(int x, int y);
+    // Leads the pointer in to (x, y), then stirs it there (a pixel aside and back, as a hand on a
+    // mouse does) until the window shows a picture that passes ok or time runs out; returns the
+    // last picture. Wine 10 can leave a program's reading of the pointer one motion behind, and a
+    // single motion into the window may then never be seen.
+    WindowShot move_pointer_until(int x, int y, const std::function<bool(const WindowShot &)> &ok, int timeout_ms);
     // Has the window painted again, as when it is uncovered.
     void expose();
     // Notes that the first picture was seen, and the input's effect, for the step times.
