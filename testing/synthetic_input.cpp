@@ -52,16 +52,22 @@ void key_tap(Display *dpy, KeySym sym, int hold_ms)
 // Moves the pointer off the window, then onto the given place inside it.
 void place_pointer(Display *dpy, Window win, int x, int y)
 {
-    int ox, oy;
-    window_origin(dpy, win, &ox, &oy);
     int screen_w = DisplayWidth(dpy, DefaultScreen(dpy));
     int screen_h = DisplayHeight(dpy, DefaultScreen(dpy));
     XTestFakeMotionEvent(dpy, -1, screen_w - 1, screen_h - 1, CurrentTime);
     flush(dpy);
     pause_ms(EVENT_GAP_MS);
+    move_pointer(dpy, win, x, y);
+    pause_ms(EVENT_GAP_MS);
+}
+
+// Moves the pointer to the place in the window.
+void move_pointer(Display *dpy, Window win, int x, int y)
+{
+    int ox, oy;
+    window_origin(dpy, win, &ox, &oy);
     XTestFakeMotionEvent(dpy, -1, ox + x, oy + y, CurrentTime);
     flush(dpy);
-    pause_ms(EVENT_GAP_MS);
 }
 
 // Presses or releases a mouse button.

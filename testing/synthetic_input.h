@@ -20,6 +20,9 @@ void key_tap(Display *dpy, KeySym sym, int hold_ms = 150);
 // takes the pointer's absolute place again.
 void place_pointer(Display *dpy, Window win, int x, int y);
 
+// Moves the pointer to (x, y) in window coordinates and returns as soon as the server has the motion.
+void move_pointer(Display *dpy, Window win, int x, int y);
+
 // Presses or releases a mouse button (1 is the left button).
 void mouse_button(Display *dpy, int button, bool down);
 

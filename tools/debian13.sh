@@ -18,8 +18,9 @@ STATUS_FILE=$FOLDER/test.status
 # The host's file systems the tests need inside the root, mounted in this order.
 BINDS="proc sys dev dev/pts dev/shm"
 ROOT_PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
-DEFAULT_MIRROR=http://deb.debian.org/debian
-DEFAULT_SECURITY_MIRROR=http://deb.debian.org/debian-security
+# Debian's mirrors; DEBIAN_MIRROR and DEBIAN_SECURITY_MIRROR may name nearer ones.
+mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
+security=${DEBIAN_SECURITY_MIRROR:-http://deb.debian.org/debian-security}
 # Seconds left to the processes still in the root to end before they are killed.
 END_GRACE_SECONDS=5
 
@@ -36,40 +37,6 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "debian13.sh: run it as root (it makes a root with debootstrap and mounts into it)" >&2
     exit 1
 fi
-
-# Prints the first URI of this machine's enabled apt sources that serves the named suite.
-host_source() {
-    files=""
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] && files="$files $f"
-    done
-    [ -n "$files" ] || return 0
-    # shellcheck disable=SC2086
-    awk -v suite="$1" '
-        function check(   n, i, s, u) {
-            if (!done && deb && enabled) {
-                n = split(suites, s, " ")
-                for (i = 1; i <= n; i++)
-                    if (s[i] == suite) { split(uris, u, " "); print u[1]; done = 1 }
-            }
-            deb = 0; enabled = 1; uris = ""; suites = ""
-        }
-        FNR == 1 { check() }
-        /^[ \t]*#/ { next }
-        FILENAME ~ /\.list$/ {
-            line = $0
-            gsub(/\[[^]]*\]/, "", line)
-            if (split(line, f, " ") >= 3 && f[1] == "deb") { deb = 1; uris = f[2]; suites = f[3]; check() }
-            next
-        }
-        /^[ \t]*$/ { check(); next }
-        tolower($1) == "types:" { deb = ($0 ~ /[ \t]deb([ \t]|$)/) }
-        tolower($1) == "uris:" { uris = substr($0, index($0, ":") + 1) }
-        tolower($1) == "suites:" { suites = substr($0, index($0, ":") + 1) }
-        tolower($1) == "enabled:" { enabled = (tolower($2) != "no") }
-        END { check() }
-    ' $files
-}
 
 # Prints the mount points at or under the named folder, the deepest first.
 mounts_under() {
@@ -126,7 +93,7 @@ remove_tree() {
     rm -rf --one-file-system "$1"
 }
 
-# Makes the Debian 13 root: debootstrap's minimal system from this machine's mirror, with the
+# Makes the Debian 13 root: debootstrap's minimal system from the mirror, with the
 # suite's updates and security sources, services kept from starting, and apt's lists fetched.
 make_root() {
     partial=$FOLDER/root.partial
@@ -135,11 +102,6 @@ make_root() {
         env DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null
         env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap </dev/null
     fi
-    codename=$(sed -n "s/^VERSION_CODENAME=//p" /etc/os-release)
-    mirror=$(host_source "$codename")
-    security=$(host_source "$codename-security")
-    mirror=${mirror:-$DEFAULT_MIRROR}
-    security=${security:-$DEFAULT_SECURITY_MIRROR}
     echo "-- making a Debian 13 root in $ROOT from $mirror"
     debootstrap --variant=minbase "$SUITE" "$partial" "$mirror"
     rm -f "$partial/etc/apt/sources.list"

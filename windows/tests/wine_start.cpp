@@ -3,7 +3,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -234,12 +233,9 @@ WindowShot WineStart::move_pointer_until(int x, int y, const std::function<bool(
     const double end = now_ms() + timeout_ms;
     place_pointer(x, y);
     WindowShot shot = wait_for(ok, STIR_LOOK_MS);
-    int ox, oy;
-    window_origin(display(), win_, &ox, &oy);
     while (!(shot.w == WINDOW_W && ok(shot)) && now_ms() < end && process_->running()) {
         for (int dx : {1, 0}) {
-            XTestFakeMotionEvent(display(), -1, ox + x + dx, oy + y, CurrentTime);
-            XFlush(display());
+            move_pointer(display(), win_, x + dx, y);
             pause_ms(STIR_GAP_MS);
         }
         shot = wait_for(ok, STIR_LOOK_MS);
