@@ -1,6 +1,7 @@
 // Linux's side of the end requests and the start-up failure report: POSIX signals, the X
 // connection and the System V memory of the window's picture.
 
+#include "pacing.h"
 #include "end_request.h"
 #include "startup_failure.h"
 
@@ -101,5 +102,15 @@ std::string display_problem()
 
 // The line on stderr is all a Linux player needs.
 void show_startup_failure(const std::string &)
+{
+}
+
+// The loop spins on its clock for the whole wait.
+void spend_waiting_time(std::chrono::nanoseconds)
+{
+}
+
+// The loop runs as fast as it can.
+void pace_to_display()
 {
 }

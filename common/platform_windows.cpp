@@ -1,6 +1,7 @@
 // Windows's side of the end requests and the start-up failure report: the console's control
 // events, the end of the user's session, and a message box for a player with no terminal.
 
+#include "pacing.h"
 #include "end_request.h"
 #include "end_request_windows.h"
 #include "startup_failure.h"
@@ -67,4 +68,14 @@ void show_startup_failure(const std::string &line)
         allegro_message("%s", line.c_str());
     else
         MessageBoxA(nullptr, line.c_str(), "", MB_OK | MB_ICONERROR);
+}
+
+// The loop spins on its clock for the whole wait.
+void spend_waiting_time(std::chrono::nanoseconds)
+{
+}
+
+// The loop runs as fast as it can.
+void pace_to_display()
+{
 }

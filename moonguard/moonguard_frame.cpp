@@ -5,11 +5,12 @@
 #include "moonguard_draw.h"
 #include "moonguard_rules.h"
 
-// Busy-waits on the given clock until the frame has lasted FRAME_TIME.
-void wait_frame_end(frame_clock::time_point start, const std::function<frame_clock::time_point()> &now)
+// Polls the given clock until the frame has lasted FRAME_TIME, handing idle the time left each time.
+void wait_frame_end(frame_clock::time_point start, const std::function<frame_clock::time_point()> &now,
+                    const std::function<void(frame_clock::duration)> &idle)
 {
-    while (now() - start < FRAME_TIME) {
-    }
+    for (frame_clock::duration spent = now() - start; spent < FRAME_TIME; spent = now() - start)
+        idle(FRAME_TIME - spent);
 }
 
 // True when the run is to end now: Escape held or a termination request.
@@ -45,7 +46,7 @@ bool play_frames(BITMAP *buffer, const moonguard_calls &calls)
         clear_to_color(buffer, makecol(0, 0, 0));
         if (gameover)
             return true;
-        wait_frame_end(start_time, calls.now);
+        wait_frame_end(start_time, calls.now, calls.idle);
         loop_num++;
     }
 }

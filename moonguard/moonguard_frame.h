@@ -18,14 +18,17 @@ struct moonguard_calls {
     std::function<frame_clock::time_point()> now;   // the monotonic clock of the frame wait
     std::function<bool()> end_requested;            // true once a termination request came
     std::function<void(BITMAP *)> show;             // copies a finished play frame to the display
+    std::function<void(frame_clock::duration)> idle; // spends what the platform must of the time left to wait
 };
 
 // Where a run ended.
 enum class game_end { title, play, game_over };
 
-// Waits, polling the clock without pause, until FRAME_TIME has passed since start; a frame that
-// already took longer returns at once.
-void wait_frame_end(frame_clock::time_point start, const std::function<frame_clock::time_point()> &now);
+// Waits, polling the clock, until FRAME_TIME has passed since start; before each poll it hands the
+// time still to wait to idle (which returns at once where the wait spins). A frame that already
+// took longer returns at once.
+void wait_frame_end(frame_clock::time_point start, const std::function<frame_clock::time_point()> &now,
+                    const std::function<void(frame_clock::duration)> &idle);
 
 // Writes the title on the display and reads the keys until Enter or Escape is held or a
 // termination request came; true when play is to begin.

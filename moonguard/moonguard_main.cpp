@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "arcade_random.h"
+#include "pacing.h"
 #include "end_request.h"
 #include "moonguard_frame.h"
 #include "moonguard_rules.h"
@@ -62,7 +63,7 @@ int main()
 {
     start_up();
     set_spawn_angles_for(ARCADE_PROGRAM);
-    moonguard_calls calls{read_keyboard, clock_now, end_requested, show_frame};
+    moonguard_calls calls{read_keyboard, clock_now, end_requested, show_frame, spend_waiting_time};
     run_frames(buffer, screen, calls);
     destroy_bitmap(buffer);
     return end_request_status();

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "end_request.h"
+#include "pacing.h"
 #include "rockfield_frame.h"
 #include "rockfield_rules.h"
 #include "startup_failure.h"
@@ -57,10 +58,12 @@ static void stop_timer()
     stop_ticks<ticks>();
 }
 
-// Copies a finished frame to the screen.
+// Copies a finished frame to the screen; the loop never sleeps, so the platform may hold it to
+// the display's pace.
 static void show_on_screen(BITMAP *frame)
 {
     blit(frame, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    pace_to_display();
 }
 
 // Starts up, hands the real counter, clock, rest, screen and timer to the frame, and ends with 0

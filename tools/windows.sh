@@ -15,7 +15,7 @@ fi
 root=$(pwd)
 out="$root/build-windows"
 JOBS=$(nproc 2>/dev/null || echo 2)
-ALLEGRO_TARBALL=windows/allegro/allegro4.4_4.4.3.1.orig.tar.gz
+ALLEGRO_TARBALL=allegro/allegro4.4_4.4.3.1.orig.tar.gz
 TOOLCHAIN="$root/windows/mingw-w64-x86_64.cmake"
 
 sh tools/setup.sh --windows
@@ -25,7 +25,7 @@ allegro="$out/allegro"
 stamp=$(cat "$ALLEGRO_TARBALL.sha256" windows/allegro/*.patch | sha256sum | cut -d' ' -f1)
 if [ "$(cat "$allegro/install/stamp" 2>/dev/null)" != "$stamp" ]; then
     echo "-- Allegro 4.4.3.1 for Windows"
-    (cd windows/allegro && sha256sum --check --quiet "$(basename "$ALLEGRO_TARBALL").sha256")
+    (cd allegro && sha256sum --check --quiet "$(basename "$ALLEGRO_TARBALL").sha256")
     rm -rf "$allegro"
     mkdir -p "$allegro/source"
     tar -xzf "$ALLEGRO_TARBALL" -C "$allegro/source" --strip-components=1

@@ -4,6 +4,7 @@
 #include <allegro.h>
 
 #include "end_request.h"
+#include "pacing.h"
 #include "startup_failure.h"
 #include "tick_counter.h"
 #include "turret_frame.h"
@@ -42,10 +43,12 @@ static void start_up()
     inicializa_jogo();
 }
 
-// Copies a finished frame to the window.
+// Copies a finished frame to the window; the loop never sleeps, so the platform may hold it to
+// the display's pace.
 static void show_on_screen(BITMAP *frame)
 {
     blit(frame, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    pace_to_display();
 }
 
 // Starts up, runs the loop until Escape, the close button or a termination request, shuts down.

@@ -36,8 +36,35 @@ TEST(MoonguardFrame, AFrameLastsAtLeast20MillisecondsFromItsStart)
     headless_allegro();
     for (int already : {0, 5, 19}) {
         frame_clock::time_point start = frame_clock::now() - milliseconds(already);
-        wait_frame_end(start, [] { return frame_clock::now(); });
+        wait_frame_end(start, [] { return frame_clock::now(); }, [](frame_clock::duration) {});
         EXPECT_GE(frame_clock::now() - start, milliseconds(20)) << already << " ms already spent";
+    }
+}
+
+// Before each poll of the clock the wait hands over the time still to wait, and it ends by the
+// clock alone: an idle that uses only part of that time leaves the rest to further polls.
+TEST(MoonguardFrame, TheWaitHandsIdleTheTimeLeftBeforeEachPoll)
+{
+    for (int already : {0, 5, 19, 20, 25}) {
+        frame_clock::time_point clock{};
+        const frame_clock::time_point start = clock - milliseconds(already);
+        std::vector<frame_clock::duration> handed;
+        wait_frame_end(
+            start, [&] { return clock; },
+            [&](frame_clock::duration left) {
+                handed.push_back(left);
+                clock += left / 2 + microseconds(1);
+            });
+        std::vector<frame_clock::duration> expected;
+        frame_clock::time_point replay = start + milliseconds(already);
+        while (replay - start < FRAME_TIME) {
+            frame_clock::duration left = FRAME_TIME - (replay - start);
+            expected.push_back(left);
+            replay += left / 2 + microseconds(1);
+        }
+        EXPECT_EQ(handed, expected) << already << " ms already spent";
+        EXPECT_GE(clock - start, FRAME_TIME) << already << " ms already spent";
+        EXPECT_EQ(handed.empty(), already >= 20) << already << " ms already spent";
     }
 }
 
@@ -100,6 +127,7 @@ protected:
                 if (static_cast<int>(shown_at.size()) > MAX_FRAMES)
                     throw run_stuck();
             },
+            [](frame_clock::duration) {},
         };
     }
 

@@ -1,0 +1,186 @@
+/* The page's screen: a bitmap in memory that the canvas shows. Drawing into it marks it changed;
+ * at each animation frame that the program gives the page a turn in, a changed screen is put on
+ * the canvas, turned into the canvas's red, green, blue and alpha bytes with the library's own
+ * colour conversion and pixel layout. A loop that never sleeps holds itself to the display's pace
+ * with web_wait_for_display. */
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "web_internal.h"
+
+/* The longest a program runs without giving the page a turn, when it shows pictures. */
+#define LONGEST_WITHOUT_TURN_MS 50.0
+
+static BITMAP *web_screen = NULL;
+static unsigned char *screen_pixels = NULL;   /* the screen's memory */
+static uint32_t *converted = NULL;            /* the screen in 32 bits, for other depths */
+static unsigned char *canvas_pixels = NULL;   /* the canvas's bytes */
+static COLORCONV_BLITTER_FUNC *to_32_bits = NULL;
+static int screen_dirty = FALSE;
+
+static void (*memory_blit)(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x,
+                           int dest_y, int width, int height);
+
+/* Marks the screen changed when a line of it is drawn into; returns the line. */
+static uintptr_t web_write_bank(BITMAP *bmp, int line)
+{
+   screen_dirty = TRUE;
+   return (uintptr_t)bmp->line[line];
+}
+
+/* A blit from memory to the screen: the library's own, then the picture counts as shown. */
+static void web_blit_to_screen(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x,
+                               int dest_y, int width, int height)
+{
+   memory_blit(source, dest, source_x, source_y, dest_x, dest_y, width, height);
+   _web_screen_shown();
+}
+
+/* Where a colour's field of a 15, 16 or 24-bit pixel lands in the library's 32-bit conversion,
+ * which keeps the fields' order: the lowest at bit 0, the middle at 8, the highest at 16. */
+static int converted_shift(int shift)
+{
+   return shift == 0 ? 0 : (shift <= 8 ? 8 : 16);
+}
+
+/* The screen as the canvas's bytes. */
+static void convert_screen(void)
+{
+   int depth = bitmap_color_depth(web_screen);
+   int w = web_screen->w, h = web_screen->h;
+   const uint32_t *source;
+   int r_shift, g_shift, b_shift, i;
+
+   if (depth == 32) {
+      source = (const uint32_t *)screen_pixels;
+      r_shift = _rgb_r_shift_32;
+      g_shift = _rgb_g_shift_32;
+      b_shift = _rgb_b_shift_32;
+   }
+   else {
+      GRAPHICS_RECT from, to;
+      from.width = to.width = w;
+      from.height = to.height = h;
+      from.pitch = w * BYTES_PER_PIXEL(depth);
+      from.data = screen_pixels;
+      to.pitch = w * 4;
+      to.data = converted;
+      to_32_bits(&from, &to);
+      source = converted;
+      r_shift = converted_shift(depth == 15 ? _rgb_r_shift_15 : depth == 16 ? _rgb_r_shift_16 : _rgb_r_shift_24);
+      g_shift = converted_shift(depth == 15 ? _rgb_g_shift_15 : depth == 16 ? _rgb_g_shift_16 : _rgb_g_shift_24);
+      b_shift = converted_shift(depth == 15 ? _rgb_b_shift_15 : depth == 16 ? _rgb_b_shift_16 : _rgb_b_shift_24);
+   }
+   for (i = 0; i < w * h; i++) {
+      uint32_t p = source[i];
+      unsigned char *out = canvas_pixels + 4 * i;
+      out[0] = (p >> r_shift) & 0xFF;
+      out[1] = (p >> g_shift) & 0xFF;
+      out[2] = (p >> b_shift) & 0xFF;
+      out[3] = 0xFF;
+   }
+}
+
+/* True when the screen changed since it was last put on the canvas. */
+int _web_screen_dirty(void)
+{
+   return web_screen && screen_dirty;
+}
+
+/* Puts a changed screen on the canvas once an animation frame has passed. */
+void _web_present_if_due(void)
+{
+   if (!_web_screen_dirty() || !web_page_frame_due())
+      return;
+   convert_screen();
+   web_page_present(canvas_pixels, web_screen->w, web_screen->h);
+   web_page_count(WEB_COUNT_PRESENTS, 1);
+   screen_dirty = FALSE;
+}
+
+/* After a picture was shown: a loop that has given the page no turn for a while gets one, so that
+ * input and the canvas still get through while it runs behind. */
+void _web_screen_shown(void)
+{
+   web_page_count(WEB_COUNT_SHOWN, 1);
+   if (web_page_clock() - _web_last_turn >= LONGEST_WITHOUT_TURN_MS)
+      _web_take_turn();
+}
+
+/* Waits for the next animation frame, where a changed screen goes on the canvas. */
+void web_wait_for_display(void)
+{
+   web_page_sleep(-1, TRUE, FALSE);
+   _web_last_turn = web_page_clock();
+   _web_present_if_due();
+   _web_pump();
+}
+
+/* Makes the screen: 640x480 or any size, windowed, in 15, 16, 24 or 32 bits. */
+static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
+{
+   int bytes = BYTES_PER_PIXEL(color_depth);
+
+   if ((v_w != 0 && v_w != w) || (v_h != 0 && v_h != h) || color_depth == 8) {
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Unsupported virtual resolution"));
+      return NULL;
+   }
+   screen_pixels = calloc((size_t)w * h, bytes);
+   canvas_pixels = malloc((size_t)w * h * 4);
+   if (color_depth != 32) {
+      converted = malloc((size_t)w * h * 4);
+      to_32_bits = _get_colorconv_blitter(color_depth, 32);
+   }
+   if (!screen_pixels || !canvas_pixels || (color_depth != 32 && (!converted || !to_32_bits))) {
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Not enough memory"));
+      return NULL;
+   }
+   web_screen = _make_bitmap(w, h, (uintptr_t)screen_pixels, &gfx_web, color_depth, w * bytes);
+   if (!web_screen)
+      return NULL;
+   web_screen->write_bank = (void *)web_write_bank;
+   memory_blit = _screen_vtable.blit_from_memory;
+   _screen_vtable.blit_from_memory = web_blit_to_screen;
+   gfx_web.w = w;
+   gfx_web.h = h;
+   screen_dirty = TRUE;
+   return web_screen;
+}
+
+/* Frees the screen; the canvas keeps the last picture put on it. */
+static void web_gfx_exit(BITMAP *bmp)
+{
+   (void)bmp;
+   if (to_32_bits)
+      _release_colorconv_blitter(to_32_bits);
+   free(converted);
+   free(canvas_pixels);
+   free(screen_pixels);
+   to_32_bits = NULL;
+   converted = NULL;
+   canvas_pixels = screen_pixels = NULL;
+   web_screen = NULL;
+}
+
+GFX_DRIVER gfx_web =
+{
+   GFX_WEB,
+   empty_string,
+   empty_string,
+   "Canvas",
+   web_gfx_init,
+   web_gfx_exit,
+   NULL,                        /* scroll */
+   NULL,                        /* vsync */
+   NULL,                        /* set_palette */
+   NULL, NULL, NULL,            /* request_scroll, poll_scroll, enable_triple_buffer */
+   NULL, NULL, NULL, NULL, NULL, NULL,
+   NULL, NULL, NULL, NULL,      /* the mouse sprite: the page shows its own pointer */
+   NULL, NULL, NULL, NULL,
+   NULL,                        /* fetch_mode_list */
+   0, 0,                        /* w, h */
+   TRUE,                        /* linear */
+   0, 0, 0, 0,                  /* bank_size, bank_gran, vid_mem, vid_phys_base */
+   TRUE                         /* windowed */
+};
