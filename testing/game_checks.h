@@ -1,26 +1,27 @@
 #pragma once
-// What each Windows program of a game must show under Wine: its first picture, set against the
-// pictures the game's own drawing code makes without a window, and the effect of one input. Each
-// check waits for what it needs and fails (fatally) naming the state that never came. Every game's
-// test program is built from its own <game>_checks.cpp, which lists the game's programs.
+// What each program of a game must show in every way it is started (a Windows program under Wine,
+// a page in a browser): its first picture, set against the pictures the game's own drawing code
+// makes without a window, and the effect of one input. Each check waits for what it needs and
+// fails (fatally) naming the state that never came. Every game's test programs are built with its
+// own <game>/tests/<game>_checks.cpp, which lists the game's programs.
 
 #include <vector>
 
-#include "wine_start.h"
+#include "program_start.h"
 
 // The longest wait for the first picture, and for an input's effect.
 const int FIRST_PICTURE_MS = 20000;
 const int INPUT_MS = 20000;
 
-// A program of the cross build and what it must show.
-struct WineProgram {
-    const char *game;                   // its game's folder in the build
-    const char *program;                // its name
-    void (*prepare)();                  // works out its reference pictures, before its first start
-    void (*first_picture)(WineStart &); // waits for and checks its first picture
-    const char *input;                  // the input, as failure messages name it
-    void (*one_input)(WineStart &);     // makes the input and waits for its effect
+// A program of the game and what it must show.
+struct CheckedProgram {
+    const char *game;                      // its game's folder in the build
+    const char *program;                   // its name
+    void (*prepare)();                     // works out its reference pictures, before its first start
+    void (*first_picture)(ProgramStart &); // waits for and checks its first picture
+    const char *input;                     // the input, as failure messages name it
+    void (*one_input)(ProgramStart &);     // makes the input and waits for its effect
 };
 
 // The programs of the game this test program is built for.
-extern const std::vector<WineProgram> WINE_PROGRAMS;
+extern const std::vector<CheckedProgram> CHECKED_PROGRAMS;

@@ -143,9 +143,17 @@ lay_clone() {
     fi
 }
 
-# Runs a command inside the root as root, with a clean environment and CI=true.
+# Runs a command inside the root as root, with a clean environment and CI=true; Node.js (npm) also
+# trusts the extra certificates this machine's NODE_EXTRA_CA_CERTS names, if any (a network that
+# reaches the npm registry through its own certificate authority).
 in_root() {
-    chroot "$ROOT" /usr/bin/env -i HOME=/root PATH="$ROOT_PATH" LANG=C.UTF-8 CI=true "$@" 9>&-
+    extra_ca=""
+    if [ -r "${NODE_EXTRA_CA_CERTS:-}" ]; then
+        cp -L "$NODE_EXTRA_CA_CERTS" "$ROOT/etc/ssl/host-extra-ca.pem"
+        extra_ca=NODE_EXTRA_CA_CERTS=/etc/ssl/host-extra-ca.pem
+    fi
+    # shellcheck disable=SC2086
+    chroot "$ROOT" /usr/bin/env -i HOME=/root PATH="$ROOT_PATH" LANG=C.UTF-8 CI=true $extra_ca "$@" 9>&-
 }
 
 # Prints each failed stage of the log once, from test.sh's closing list and its stage lines.

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs whatever the games need that this Debian machine lacks; with --tests what their tests
-# need too, with --windows what the Windows release needs: sh tools/setup.sh [--tests] [--windows]
+# need too, with --windows what the Windows release needs, with --web what the web build and its
+# browser tests need: sh tools/setup.sh [--tests] [--windows] [--web]
 # Safe to run again: packages already present are skipped, and apt is only asked when one is missing.
 set -eu
 
@@ -14,11 +15,23 @@ TEST_PACKAGES="xvfb libx11-dev libxtst-dev libgtest-dev libbenchmark-dev desktop
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
 icoutils nsis patch unzip wine wine64 x11-utils xdotool xvfb"
 
+# The web build: Debian's Emscripten with its WebAssembly optimizer and Node.js; Chromium, which the
+# browser tests drive headless through playwright-core (installed from web/package-lock.json).
+WEB_PACKAGES="emscripten binaryen nodejs chromium patch unzip"
+
 want="$PACKAGES"
+web=""
 for arg in "$@"; do
     case "$arg" in
         --tests) want="$want $TEST_PACKAGES" ;;
         --windows) want="$want $WINDOWS_PACKAGES" ;;
+        --web)
+            want="$want $WEB_PACKAGES"
+            web=yes
+            # Debian's nodejs comes without npm, which is a package of its own there; a Node.js
+            # package that brings its own npm (as on the CI machines) must keep it.
+            command -v npm >/dev/null 2>&1 || want="$want npm"
+            ;;
     esac
 done
 
@@ -28,10 +41,22 @@ for p in $want; do
         missing="$missing $p"
     fi
 done
-[ -z "$missing" ] && exit 0
 
-if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-echo "installing:$missing"
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null
-# shellcheck disable=SC2086
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing </dev/null
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+    echo "installing:$missing"
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null
+    # shellcheck disable=SC2086
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing </dev/null
+fi
+
+# The browser tests' playwright-core, at the version web/package-lock.json pins, into
+# web/node_modules, installed again only when the lock file changed since; it downloads no browser.
+if [ -n "$web" ]; then
+    cd "$(dirname "$0")/../web"
+    if ! cmp -s package-lock.json node_modules/.installed-package-lock.json; then
+        echo "installing playwright-core into web/node_modules"
+        PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts </dev/null
+        cp package-lock.json node_modules/.installed-package-lock.json
+    fi
+fi

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs what is missing, builds every program and test (plain with Debian's hardening flags, and
 # under AddressSanitizer and UndefinedBehaviorSanitizer), and runs every stage: the tests, the
-# Debian package and its checks, the screenshots, and the Windows release with its tests under
-# Wine. Every stage runs even when one before it failed, and says how long it took; the command
-# fails at the end, naming the stages that failed. The real-window tests start their own X server.
+# Debian package and its checks, the screenshots, the Windows release with its tests under Wine,
+# and the web site with its tests in headless Chromium. Every stage runs even when one before it
+# failed, and says how long it took; the command fails at the end, naming the stages that failed.
+# The real-window tests start their own X server.
 set -u
 cd "$(dirname "$0")/.."
 JOBS=$(nproc 2>/dev/null || echo 2)
@@ -32,7 +33,7 @@ build_sanitized() {
         -DARCADE_BENCHMARKS=OFF && cmake --build build-sanitize -j"$JOBS"
 }
 run_tests() {
-    (cd build && ctest --output-on-failure -LE wine)
+    (cd build && ctest --output-on-failure -LE "wine|web")
 }
 run_sanitized_tests() {
     (cd build-sanitize && ctest --output-on-failure -L headless)
@@ -45,6 +46,14 @@ run_wine_window_tests() {
     cmake -S . -B build -DARCADE_WINDOWS_BUILD="$PWD/build-windows" &&
         cmake --build build -j"$JOBS" &&
         (cd build && ctest --output-on-failure -L wine)
+}
+# The web site (built by tools/web.sh into build-web/site), each program's page in headless Chromium
+# through the Linux build's browser tests pointed at it.
+run_web_tests() {
+    sh tools/web.sh --icons build/packaging/icons/hicolor &&
+        cmake -S . -B build -DARCADE_WEB_BUILD="$PWD/build-web" &&
+        cmake --build build -j"$JOBS" &&
+        (cd build && ctest --output-on-failure -L web)
 }
 check_screenshots() {
     shots=$(mktemp -d) || return 1
@@ -65,6 +74,7 @@ stage "Windows release: the cross build, the zip and the installer" sh tools/win
 stage "Windows headless tests under Wine" run_windows_tests
 stage "Windows zip, programs and installer checks under Wine" sh tools/check_windows.sh build-windows
 stage "Windows programs in a window under Wine, ten starts each" run_wine_window_tests
+stage "web site: every program's page in headless Chromium" run_web_tests
 
 if [ -n "$failed" ]; then
     echo "FAILED stages:$failed"

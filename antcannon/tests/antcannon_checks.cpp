@@ -1,5 +1,6 @@
-// The ant-and-cannon program under Wine: the scene's fixed parts as the program draws them without a
-// window, and then the whole scene, barrel and cross included, for two places of the pointer.
+// The ant-and-cannon program, under Wine or in a browser: the scene's fixed parts as the program
+// draws them without a window, and then the whole scene, barrel and cross included, for two places
+// of the pointer.
 #include "game_checks.h"
 
 #include <string>
@@ -62,7 +63,7 @@ bool fixed_parts_shown(const WindowShot &s)
 }
 
 // Leads the pointer into the window at (x, y), stirring it there until the whole scene for it shows.
-void expect_scene_for_pointer(WineStart &s, int x, int y)
+void expect_scene_for_pointer(ProgramStart &s, int x, int y)
 {
     ExpectedScene scene(x, y);
     std::string why;
@@ -77,7 +78,7 @@ void expect_scene_for_pointer(WineStart &s, int x, int y)
 }
 
 // Waits for the sky, cannon body, horizon and ground exactly as drawn.
-void antcannon_first_picture(WineStart &s)
+void antcannon_first_picture(ProgramStart &s)
 {
     WindowShot shot = s.wait_for(fixed_parts_shown, FIRST_PICTURE_MS);
     int not_black;
@@ -90,7 +91,7 @@ void antcannon_first_picture(WineStart &s)
 }
 
 // The barrel and cross follow the pointer to one place, then to another.
-void antcannon_cannon_follows_the_pointer(WineStart &s)
+void antcannon_cannon_follows_the_pointer(ProgramStart &s)
 {
     ASSERT_NO_FATAL_FAILURE(expect_scene_for_pointer(s, 200, 250));
     ASSERT_NO_FATAL_FAILURE(expect_scene_for_pointer(s, 400, 99));
@@ -100,6 +101,6 @@ void antcannon_cannon_follows_the_pointer(WineStart &s)
 } // namespace
 
 // The game's programs, each with its first picture and its input.
-const std::vector<WineProgram> WINE_PROGRAMS = {
+const std::vector<CheckedProgram> CHECKED_PROGRAMS = {
     {"antcannon", "antcannon", prepare_background, antcannon_first_picture, "the pointer", antcannon_cannon_follows_the_pointer},
 };

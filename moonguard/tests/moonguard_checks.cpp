@@ -1,5 +1,5 @@
-// The moon-guard programs under Wine: the title exactly as the game draws it, and Enter taking the
-// player to play.
+// The moon-guard programs, under Wine or in a browser: the title exactly as the game draws it, and
+// Enter taking the player to play.
 #include "game_checks.h"
 
 #include "moonguard_draw.h"
@@ -38,11 +38,11 @@ bool play_shown(const WindowShot &s)
 }
 
 // Waits for the window to show exactly the title.
-void moonguard_first_picture(WineStart &s)
+void moonguard_first_picture(ProgramStart &s)
 {
     WindowShot shot = s.wait_for(title_shown, FIRST_PICTURE_MS);
     if (!title_shown(shot)) {
-        // Tell a title the program never drew from one Wine never painted: an exposed window is
+        // Tell a title the program never drew from one never painted: an exposed window is
         // painted afresh from what the program drew.
         const bool black = shot.count(Rgb{0, 0, 0}) == WINDOW_W * WINDOW_H;
         s.expose();
@@ -58,7 +58,7 @@ void moonguard_first_picture(WineStart &s)
 }
 
 // Holds Enter until play shows, then checks the earth's disc and the moon at its start.
-void moonguard_enter_starts_play(WineStart &s)
+void moonguard_enter_starts_play(ProgramStart &s)
 {
     WindowShot play = s.hold_keys_until({XK_Return}, play_shown, INPUT_MS);
     ASSERT_TRUE(play_shown(play)) << "Enter was not taken: play never came (last picture in "
@@ -70,7 +70,7 @@ void moonguard_enter_starts_play(WineStart &s)
 } // namespace
 
 // The game's programs, each with its first picture and its input.
-const std::vector<WineProgram> WINE_PROGRAMS = {
+const std::vector<CheckedProgram> CHECKED_PROGRAMS = {
     {"moonguard", "moonguard", prepare_title, moonguard_first_picture, "Enter", moonguard_enter_starts_play},
     {"moonguard", "moonguard_r", prepare_title, moonguard_first_picture, "Enter", moonguard_enter_starts_play},
 };

@@ -1,5 +1,6 @@
-// The rock-field program under Wine: the unseeded opening's first field as the game draws it
-// without a window, and Left turning the craft, which shows in the path it takes under thrust.
+// The rock-field program, under Wine or in a browser: the unseeded opening's first field as the
+// game draws it without a window, and Left turning the craft, which shows in the path it takes
+// under thrust.
 #include "game_checks.h"
 
 #include <algorithm>
@@ -37,11 +38,18 @@ bool in_box(int x, int y)
     return x >= BOX_X0 && x <= BOX_X1 && y >= BOX_Y0 && y <= BOX_Y1;
 }
 
+// A pixel a step drew: its place (row after row) and its colour.
+struct DrawnPixel {
+    size_t at;
+    Rgb colour;
+};
+
 // The first field of the unseeded opening, played without a window up to its hit: which pixels the
-// discs of any step cover, and each step's discs drawn alone.
+// discs of any step cover, and each step's discs drawn alone (the pixels it drew, outside the
+// message box; a picture is set against these only, so that a look at it takes little time).
 struct FirstField {
     std::vector<char> trails;
-    std::vector<std::vector<Rgb>> steps; // black where the step drew nothing
+    std::vector<std::vector<DrawnPixel>> steps;
 
     // Plays the field, drawing after every step as each pass would.
     FirstField() : trails(static_cast<size_t>(WINDOW_W) * WINDOW_H, 0)
@@ -57,14 +65,18 @@ struct FirstField {
                 ADD_FAILURE() << "the opening replayed without a window was hit early, in step " << step;
             clear_bitmap(alone);
             draw(alone);
-            std::vector<Rgb> picture;
+            std::vector<DrawnPixel> drawn;
             for (int y = 0; y < WINDOW_H; y++)
                 for (int x = 0; x < WINDOW_W; x++) {
-                    picture.push_back(pixel_rgb(alone, x, y));
-                    if (picture.back() != BLACK)
-                        trails[picture.size() - 1] = 1;
+                    const Rgb c = pixel_rgb(alone, x, y);
+                    const size_t at = static_cast<size_t>(y) * WINDOW_W + x;
+                    if (c == BLACK)
+                        continue;
+                    trails[at] = 1;
+                    if (!in_box(x, y))
+                        drawn.push_back(DrawnPixel{at, c});
                 }
-            steps.push_back(std::move(picture));
+            steps.push_back(std::move(drawn));
         }
         if (logic())
             ADD_FAILURE() << "the opening replayed without a window was not hit in step " << FIRST_HIT_STEP;
@@ -84,13 +96,12 @@ struct FirstField {
     // as the last pass drew them over the trails; -1 when none does.
     int step_on_top(const WindowShot &s) const
     {
+        if (s.pixels.size() != trails.size())
+            return -1;
         for (int k = static_cast<int>(steps.size()) - 1; k >= 0; k--) {
             bool all = true;
-            for (int y = 0; y < WINDOW_H && all; y++)
-                for (int x = 0; x < WINDOW_W && all; x++) {
-                    Rgb want = steps[k][static_cast<size_t>(y) * WINDOW_W + x];
-                    all = want == BLACK || in_box(x, y) || same_16_bit(s.at(x, y), want);
-                }
+            for (size_t i = 0; i < steps[k].size() && all; i++)
+                all = same_16_bit(s.pixels[steps[k][i].at], steps[k][i].colour);
             if (all)
                 return k;
         }
@@ -205,7 +216,7 @@ bool first_field_around_the_craft(const WindowShot &s)
 }
 
 // Waits for a picture of the opening's first field.
-void rockfield_first_picture(WineStart &s)
+void rockfield_first_picture(ProgramStart &s)
 {
     const FirstField &field = first_field();
     WindowShot shot = s.wait_for([&](const WindowShot &p) { return first_field_shown(field, p); }, FIRST_PICTURE_MS);
@@ -221,7 +232,7 @@ void rockfield_first_picture(WineStart &s)
 // expects it above the row. The keys must be taken within the field's first half second or so: the
 // field is hit about a second after it starts, and the fields after a hit are mostly hit while
 // catching up on the ticks of the pause, unseen, so that no later picture tells the turn for sure.
-void rockfield_left_turns_the_craft(WineStart &s)
+void rockfield_left_turns_the_craft(ProgramStart &s)
 {
     WindowShot shot = s.hold_keys_until(
         {XK_Up, XK_Left},
@@ -248,6 +259,6 @@ void rockfield_left_turns_the_craft(WineStart &s)
 } // namespace
 
 // The game's programs, each with its first picture and its input.
-const std::vector<WineProgram> WINE_PROGRAMS = {
+const std::vector<CheckedProgram> CHECKED_PROGRAMS = {
     {"rockfield", "rockfield", prepare_field, rockfield_first_picture, "Up and Left", rockfield_left_turns_the_craft},
 };

@@ -1,5 +1,5 @@
-// The arena programs under Wine: a whole frame of the unseeded opening, exactly as the game draws it
-// without a window, and D moving the player's disc right.
+// The arena programs, under Wine or in a browser: a whole frame of the unseeded opening, exactly as
+// the game draws it without a window, and D moving the player's disc right.
 #include "game_checks.h"
 
 #include <vector>
@@ -65,7 +65,7 @@ struct Opening {
 
 // Places the pointer on the player and waits for a frame of the opening; the pointer is led in
 // again when the window has not taken it (the walled arena's aiming line then shows it elsewhere).
-void expect_opening(WineStart &s, const Opening &opening)
+void expect_opening(ProgramStart &s, const Opening &opening)
 {
     WindowShot shot;
     for (int attempt = 0; attempt < POINTER_ATTEMPTS; attempt++) {
@@ -105,19 +105,19 @@ void prepare_open()
 }
 
 // The walled arena: player, aiming line under it, enemies, shots and both texts, as drawn.
-void skirmish_walled_first_picture(WineStart &s)
+void skirmish_walled_first_picture(ProgramStart &s)
 {
     expect_opening(s, walled_opening());
 }
 
 // The open arena: player, enemies and shots as drawn, with no line and no text.
-void skirmish_open_first_picture(WineStart &s)
+void skirmish_open_first_picture(ProgramStart &s)
 {
     expect_opening(s, open_opening());
 }
 
 // Holds D until the disc has moved right of the middle, on its row.
-void skirmish_d_moves_the_disc(WineStart &s)
+void skirmish_d_moves_the_disc(ProgramStart &s)
 {
     WindowShot moved = s.hold_keys_until(
         {XK_d},
@@ -137,7 +137,7 @@ void skirmish_d_moves_the_disc(WineStart &s)
 } // namespace
 
 // The game's programs, each with its first picture and its input.
-const std::vector<WineProgram> WINE_PROGRAMS = {
+const std::vector<CheckedProgram> CHECKED_PROGRAMS = {
     {"skirmish", "skirmish_r", prepare_walled, skirmish_walled_first_picture, "D", skirmish_d_moves_the_disc},
     {"skirmish", "skirmish", prepare_open, skirmish_open_first_picture, "D", skirmish_d_moves_the_disc},
 };

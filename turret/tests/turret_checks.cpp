@@ -1,5 +1,5 @@
-// The turret programs under Wine: a frame of the unseeded game, row for row as the game draws it
-// without a window, and Right turning the barrel clockwise.
+// The turret programs, under Wine or in a browser: a frame of the unseeded game, row for row as
+// the game draws it without a window, and Right turning the barrel clockwise.
 #include "game_checks.h"
 
 #include <algorithm>
@@ -80,7 +80,7 @@ int tick_shown(const WindowShot &s)
 }
 
 // Waits for a picture that is a frame of the unseeded game (its rows from frames close together).
-void turret_first_picture(WineStart &s)
+void turret_first_picture(ProgramStart &s)
 {
     WindowShot shot = s.wait_for([](const WindowShot &p) { return tick_shown(p) >= 0; }, FIRST_PICTURE_MS);
     ASSERT_GE(tick_shown(shot), 0) << "no frame of the unseeded game within " << LAST_TICK
@@ -101,7 +101,7 @@ void turret_first_picture(WineStart &s)
 }
 
 // Holds Right until the barrel has turned, and expects it to have turned clockwise.
-void turret_right_turns_the_barrel(WineStart &s)
+void turret_right_turns_the_barrel(ProgramStart &s)
 {
     WindowShot turned = s.hold_keys_until(
         {XK_Right},
@@ -120,7 +120,7 @@ void turret_right_turns_the_barrel(WineStart &s)
 } // namespace
 
 // The game's programs, each with its first picture and its input.
-const std::vector<WineProgram> WINE_PROGRAMS = {
+const std::vector<CheckedProgram> CHECKED_PROGRAMS = {
     {"turret", "turret", prepare_frames, turret_first_picture, "Right", turret_right_turns_the_barrel},
     {"turret", "turret_r", prepare_frames, turret_first_picture, "Right", turret_right_turns_the_barrel},
 };

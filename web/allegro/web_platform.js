@@ -19,11 +19,16 @@ var WebPagePlatform = {
     turnCallbacks: [],
     context: null,
     image: null,
+    SHOWN_TIMES: 4096,  // the times of the last pictures shown that the counters keep
 
-    // The program's counters, read by the page and its tests.
+
+    // The program's counters, read by the page and its tests: the pictures shown (blits to the
+    // screen; the times of the last SHOWN_TIMES of them, the n-th at shownTimes[(n - 1) % SHOWN_TIMES]),
+    // the timer's callbacks run, the pictures put on the canvas, and the time slept.
     stats: function() {
       if (!Module.arcadeStats)
-        Module.arcadeStats = {shown: 0, ticks: 0, presents: 0, started: performance.now(), sleptMs: 0};
+        Module.arcadeStats = {shown: 0, ticks: 0, presents: 0, started: performance.now(), sleptMs: 0,
+                              shownTimes: new Array(WebPage.SHOWN_TIMES)};
       return Module.arcadeStats;
     },
 
@@ -253,6 +258,7 @@ var WebPagePlatform = {
       stats.shown += n;
       stats.lastShownAt = performance.now();
       if (stats.firstShownAt === undefined) stats.firstShownAt = stats.lastShownAt;
+      stats.shownTimes[(stats.shown - 1) % WebPage.SHOWN_TIMES] = stats.lastShownAt;
     }
     else if (counter === 1) stats.ticks += n;
     else stats.presents += n;

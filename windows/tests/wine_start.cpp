@@ -83,7 +83,8 @@ WineStart::~WineStart()
 // viewable 640x480 top-level window of its class.
 void WineStart::launch()
 {
-    launched_ = now_s();
+    launched();
+    const double launched_at = now_s();
     Launcher launcher = session_.launcher();
     if (memory_ == Memory::above_4gb)
         launcher.command.push_back(session_.above_4gb_file());
@@ -124,10 +125,9 @@ void WineStart::launch()
                 " s, so it looks minimised (Allegro's window thread deaf to the input events it waits for: see "
                 "windows/allegro/window-thread-deadlocks.patch)";
     ASSERT_NE(win_, 0u) << "no viewable 640x480 window of " << class_name_ << " appeared in "
-                        << static_cast<int>(seconds_since(launched_)) << " s; its top-level windows: "
+                        << static_cast<int>(seconds_since(launched_at)) << " s; its top-level windows: "
                         << other_windows() << stall;
-    window_at_ = now_s();
-    times_.window = window_at_ - launched_;
+    window_seen();
     mark_window_shown();
 }
 
@@ -174,7 +174,7 @@ std::string WineStart::other_windows() const
 
 // Grabs the window until the picture passes the test; a program that ends meanwhile (a crash) is
 // a failure that gives its status and what it wrote, Wine's report of a fault among it.
-WindowShot WineStart::wait_for(const std::function<bool(const WindowShot &)> &ok, int timeout_ms)
+WindowShot WineStart::wait_for(const PictureTest &ok, int timeout_ms)
 {
     WindowShot shot;
     bool ended = false;
@@ -198,8 +198,7 @@ WindowShot WineStart::wait_for(const std::function<bool(const WindowShot &)> &ok
 // pointer is brought over the window first; the focus itself is left alone. The presses are sent
 // again every REPRESS_MS, as a keyboard's repeat would, so that a program whose input was not yet
 // ready for the first press takes a later one.
-WindowShot WineStart::hold_keys_until(std::initializer_list<KeySym> keys,
-                                      const std::function<bool(const WindowShot &)> &ok, int timeout_ms)
+WindowShot WineStart::hold_keys_until(std::initializer_list<KeySym> keys, const PictureTest &ok, int timeout_ms)
 {
     if (!pointer_inside(display(), win_))
         place_pointer(WINDOW_W / 2, WINDOW_H / 2);
@@ -227,8 +226,7 @@ void WineStart::place_pointer(int x, int y)
 }
 
 // A motion a pixel aside and back, each followed by a short wait, then a look at the window.
-WindowShot WineStart::move_pointer_until(int x, int y, const std::function<bool(const WindowShot &)> &ok,
-                                         int timeout_ms)
+WindowShot WineStart::move_pointer_until(int x, int y, const PictureTest &ok, int timeout_ms)
 {
     const double end = now_ms() + timeout_ms;
     place_pointer(x, y);
@@ -243,19 +241,6 @@ WindowShot WineStart::move_pointer_until(int x, int y, const std::function<bool(
     return shot;
 }
 
-// The time from the window to its first picture.
-void WineStart::first_picture_seen()
-{
-    first_picture_at_ = now_s();
-    times_.first_picture = first_picture_at_ - window_at_;
-}
-
-// The time from the first picture to the input's effect.
-void WineStart::input_seen()
-{
-    times_.input = now_s() - first_picture_at_;
-}
-
 // Escape is held, not tapped, so that a program busy in a pause still sees it when it looks.
 void WineStart::end_with_escape()
 {
@@ -265,7 +250,7 @@ void WineStart::end_with_escape()
     send_key(display(), XK_Escape, true);
     bool ended = process_->wait_exit(ESCAPE_END_MS);
     send_key(display(), XK_Escape, false);
-    times_.end = now_s() - pressed;
+    ended_after(now_s() - pressed);
     ASSERT_TRUE(ended) << "Escape did not end " << file_ << " within " << ESCAPE_END_MS << " ms";
     ASSERT_TRUE(process_->exited_normally()) << file_ << " did not end by itself after Escape";
     EXPECT_EQ(process_->exit_code(), 0) << file_ << " ended after Escape with another status; it wrote: "
@@ -279,21 +264,6 @@ std::string WineStart::keep_picture(const WindowShot &shot, const std::string &w
     std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/wine-" + class_name_ + "-" + what + ".ppm";
     shot.save_ppm(path);
     return path;
-}
-
-// Counts the differing pixels and describes the first.
-std::string difference(const WindowShot &shot, const WindowShot &reference)
-{
-    if (shot.w != reference.w || shot.h != reference.h)
-        return "the picture is " + std::to_string(shot.w) + "x" + std::to_string(shot.h);
-    int n = 0;
-    std::ostringstream first;
-    for (int y = 0; y < shot.h; y++)
-        for (int x = 0; x < shot.w; x++)
-            if (shot.at(x, y) != reference.at(x, y) && n++ == 0)
-                first << ", first at (" << x << ", " << y << "): " << shot.at(x, y) << " where " << reference.at(x, y)
-                      << " was expected";
-    return n ? std::to_string(n) + " pixels differ" + first.str() : "";
 }
 
 // Asks the X server to expose the whole window, as uncovering it would: Wine then has the program

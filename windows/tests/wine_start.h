@@ -11,29 +11,24 @@
 #include <string>
 
 #include "game_process.h"
+#include "program_start.h"
 #include "synthetic_input.h"
 #include "window_pixels.h"
 #include "wine_session.h"
-
-// How long one start's steps took, in seconds: from the launch to the window, from the window to
-// its first picture, from that to the input's effect, and from Escape pressed to the program's end.
-struct StartTimes {
-    double window = 0, first_picture = 0, input = 0, end = 0;
-};
 
 // Where a started program's memory lies: where Wine puts it (below 4 GB in Wine 8), or above 4 GB,
 // where 64-bit Windows 10 and 11 put it (the program is started through above_4gb.exe).
 enum class Memory { as_wine_gives, above_4gb };
 
 // A Windows program started under Wine in the session's X server.
-class WineStart {
+class WineStart : public ProgramStart {
 public:
     // Remembers the program (its game folder and name) and where its memory is to lie; start it
     // with launch().
     WineStart(WineSession &session, const std::string &game, const std::string &program,
               Memory memory = Memory::as_wine_gives);
     // Stops the program if it still runs, failing the test when it had to be killed.
-    ~WineStart();
+    ~WineStart() override;
     WineStart(const WineStart &) = delete;
     WineStart &operator=(const WineStart &) = delete;
 
@@ -42,26 +37,22 @@ public:
     void launch();
     // Grabs the window until the picture passes ok, the program ends (a failure that tells how)
     // or time runs out; returns the last picture.
-    WindowShot wait_for(const std::function<bool(const WindowShot &)> &ok, int timeout_ms);
+    WindowShot wait_for(const PictureTest &ok, int timeout_ms) override;
     // Holds the keys down (pressed in this order, and again as a keyboard repeats) until the window
     // shows a picture that passes ok or time runs out, then lets them go; returns the last picture.
-    WindowShot hold_keys_until(std::initializer_list<KeySym> keys, const std::function<bool(const WindowShot &)> &ok,
-                               int timeout_ms);
+    WindowShot hold_keys_until(std::initializer_list<KeySym> keys, const PictureTest &ok, int timeout_ms) override;
     // Leads the pointer out of the window and in again to (x, y), in window coordinates.
-    void place_pointer(int x, int y);
+    void place_pointer(int x, int y) override;
     // Leads the pointer in to (x, y), then stirs it there (a pixel aside and back, as a hand on a
     // mouse does) until the window shows a picture that passes ok or time runs out; returns the
     // last picture. Wine 10 can leave a program's reading of the pointer one motion behind, and a
     // single motion into the window may then never be seen.
-    WindowShot move_pointer_until(int x, int y, const std::function<bool(const WindowShot &)> &ok, int timeout_ms);
+    WindowShot move_pointer_until(int x, int y, const PictureTest &ok, int timeout_ms) override;
     // Has the window painted again, as when it is uncovered.
-    void expose();
-    // Notes that the first picture was seen, and the input's effect, for the step times.
-    void first_picture_seen();
-    void input_seen();
+    void expose() override;
     // Holds Escape with the pointer over the window until the program ends, and expects it to end by
     // itself with status 0 within a few seconds.
-    void end_with_escape();
+    void end_with_escape() override;
 
     // The private display, and the program's window after launch().
     Display *display() const { return session_.x().display(); }
@@ -72,9 +63,7 @@ public:
     const std::string &file() const { return file_; }
     // Writes the picture to a file named after the program and what it shows, for a look at a
     // failure; returns the file's name.
-    std::string keep_picture(const WindowShot &shot, const std::string &what) const;
-    // The step times so far.
-    const StartTimes &times() const { return times_; }
+    std::string keep_picture(const WindowShot &shot, const std::string &what) const override;
     // True when launch() found the program stalled in its start-up.
     bool stalled() const { return stalled_; }
 
@@ -91,15 +80,6 @@ private:
     Memory memory_;
     std::unique_ptr<GameProcess> process_;
     Window win_ = 0;
-    double launched_ = 0, window_at_ = 0, first_picture_at_ = 0;
-    StartTimes times_;
     bool stalled_ = false;
     bool end_reported_ = false; // an end while a picture was awaited is told once
 };
-
-// How a picture differs from a reference of the same size: the number of pixels that differ, and
-// the first of them; empty when none does.
-std::string difference(const WindowShot &shot, const WindowShot &reference);
-
-// The window's size.
-const int WINDOW_W = 640, WINDOW_H = 480;

@@ -17,7 +17,7 @@
 #include "wine_start.h"
 
 // Prints a program by its name, as the test's parameter.
-void PrintTo(const WineProgram &p, std::ostream *os)
+void PrintTo(const CheckedProgram &p, std::ostream *os)
 {
     *os << p.program;
 }
@@ -51,7 +51,7 @@ std::string spread(const std::vector<double> &seconds)
     return text;
 }
 
-class WineProgramTest : public ::testing::TestWithParam<WineProgram> {};
+class WineProgramTest : public ::testing::TestWithParam<CheckedProgram> {};
 
 // The failures the running test has had so far.
 int failures_so_far()
@@ -62,7 +62,7 @@ int failures_so_far()
 // One start: the window, its first picture, the input, Escape; its times are kept when it passed,
 // and a start that stalled is counted. Escape is pressed even after a failed step, so that the
 // failure also tells whether the program still takes keys and ends.
-void start_once(const WineProgram &p, Memory memory, std::vector<StartTimes> *times, int *stalls)
+void start_once(const CheckedProgram &p, Memory memory, std::vector<StartTimes> *times, int *stalls)
 {
     const int failures_before = failures_so_far();
     WineStart s(wine_session(), p.game, p.program, memory);
@@ -80,7 +80,7 @@ void start_once(const WineProgram &p, Memory memory, std::vector<StartTimes> *ti
 }
 
 // Starts the program n times in a row with its memory where it is to lie, and prints how the starts went.
-void start_in_a_row(const WineProgram &p, int n, Memory memory)
+void start_in_a_row(const CheckedProgram &p, int n, Memory memory)
 {
     ASSERT_TRUE(wine_session().ready()) << "the Wine session could not be made ready";
     p.prepare();
@@ -122,12 +122,12 @@ TEST_P(WineProgramTest, StartsWithTheMemoryAbove4GBDoTheSame)
 TEST(WinePrograms, EveryProgramOfTheGameIsChecked)
 {
     std::string checked;
-    for (const WineProgram &p : WINE_PROGRAMS)
+    for (const CheckedProgram &p : CHECKED_PROGRAMS)
         checked += (checked.empty() ? "" : " ") + std::string(p.program);
     EXPECT_EQ(checked, ARCADE_GAME_PROGRAMS);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryProgram, WineProgramTest, ::testing::ValuesIn(WINE_PROGRAMS),
-                         [](const ::testing::TestParamInfo<WineProgram> &info) { return std::string(info.param.program); });
+INSTANTIATE_TEST_SUITE_P(EveryProgram, WineProgramTest, ::testing::ValuesIn(CHECKED_PROGRAMS),
+                         [](const ::testing::TestParamInfo<CheckedProgram> &info) { return std::string(info.param.program); });
 
 } // namespace

@@ -147,16 +147,17 @@ static void web_keyboard_exit(void)
 {
 }
 
-/* A poll: the events that came, and a turn for the page when the loop has only polled for a while. */
+/* A poll: a turn for the page when the loop has only polled for a while, then the events that
+ * came; a press handed over until now has been seen once the poll returns. */
 static void web_keyboard_poll(void)
 {
-   _web_input_seen();
    if (web_page_clock() - _web_last_turn >= WAITING_POLLS_MS) {
       _web_present_if_due();
       web_page_sleep(-1, TRUE, TRUE);
       _web_last_turn = web_page_clock();
    }
    _web_pump();
+   _web_input_seen();
 }
 
 KEYBOARD_DRIVER keyboard_web =

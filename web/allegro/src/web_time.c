@@ -9,6 +9,9 @@
 /* Below this much time left, a precise sleep only takes turns instead of waiting for a timeout,
  * whose wake-up can come about a millisecond late. */
 #define PRECISE_MARGIN_MS 1.5
+/* A precise sleep puts the screen on the canvas only with this much time left (the conversion and
+ * the canvas's own work take about a millisecond). */
+#define PRESENT_SPARE_MS 4.0
 
 /* The clock reading the timer counts from, and the timer units handed out since. */
 static double timer_start_ms;
@@ -118,13 +121,16 @@ void _web_take_turn(void)
    _web_pump();
 }
 
-/* Sleeps in steps, putting a changed screen on the canvas at each animation frame. */
+/* Sleeps in steps, putting a changed screen on the canvas at each animation frame; a precise
+ * sleep does that only while it has time to spare, so that the work never makes it late. */
 void _web_sleep_until(double deadline, int precise)
 {
    for (;;) {
-      double left;
-      _web_present_if_due();
-      left = deadline - web_page_clock();
+      double left = deadline - web_page_clock();
+      if (!precise || left > PRESENT_SPARE_MS) {
+         _web_present_if_due();
+         left = deadline - web_page_clock();
+      }
       if (left <= 0)
          break;
       if (precise && left <= PRECISE_MARGIN_MS)

@@ -1,0 +1,260 @@
+// The browser side of the web tests: serves the site on 127.0.0.1, drives Debian's headless
+// Chromium through playwright-core, and answers a test program's commands, one line each on stdin,
+// with one line on stdout: "ok" and the answer, or "fail" and why. One browser for the whole run;
+// each `open` makes a fresh page in a fresh context (one start of a program).
+//
+// Usage: node browser_bridge.mjs SITE_FOLDER. The first line out is "ready PORT".
+//
+// Commands (numbers in the game's 640x480 coordinates unless told otherwise):
+//   open W H FLAGS PATH   a new page of W x H CSS pixels at the site's PATH; FLAGS is "-" or a
+//                         comma list of: nowasm (no WebAssembly object), abortwasm (every .wasm
+//                         request aborted). Answers once the page's document is parsed.
+//   shot                  the canvas's pixels: "W H RUNS", the runs of pixels (see shot())
+//   key down|up NAME      a key by Playwright's name (Enter, ArrowLeft, Numpad4, d)
+//   pointer X Y           the pointer to game pixel (X, Y) of the canvas, however it is scaled;
+//                         answers the canvas's CSS scale
+//   pointer-out           the pointer to a place of the page outside the canvas
+//   status                the page's visible text, on one line
+//   text SELECTOR         the visible text of the elements the CSS selector picks, " | " between
+//   errors                the console's errors so far (and the page's uncaught ones), " | " between
+//   eval JS               the JSON of the expression's value in the page
+//   busy                  "SECONDS TASK_SECONDS": the page's main-thread clock and its busy time
+//   hide | show           the tab hidden or shown again (see visibility() for how)
+//   show-for MS COUNTER   the tab shown again; answers "[COUNTED, ELAPSED_MS]": how much
+//                         Module.arcadeStats.COUNTER grew in the MS ms after, by the page's clock
+//   close                 closes the page
+import { createInterface } from 'node:readline';
+import { chromium } from 'playwright-core';
+import { serveSite } from '../serve.mjs';
+
+const CHROMIUM = '/usr/bin/chromium';
+// Chromium reaches for Google's hosts without these; the network here is closed.
+const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+// The longest any one command may take before it fails, and the page's load.
+const COMMAND_MS = 20000;
+const LOAD_MS = 30000;
+// Bytes of pixels turned into text at a time in the page.
+const SHOT_CHUNK = 0x8000;
+
+const site = process.argv[2];
+if (!site) {
+  process.stdout.write('fail usage: node browser_bridge.mjs SITE_FOLDER\n');
+  process.exit(2);
+}
+
+let browser = null;
+let context = null;
+let page = null;
+let cdp = null;
+let errors = [];
+
+// Writes one answer line.
+function answer(ok, text) {
+  process.stdout.write(`${ok ? 'ok' : 'fail'}${text === '' ? '' : ' ' + String(text).replace(/\s*\n\s*/g, ' ')}\n`);
+}
+
+// Runs a promise with a time limit, failing with what did not finish in time.
+function within(ms, what, promise) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what} took more than ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+// The page of the current start, or a failure when none is open.
+function current() {
+  if (!page) throw new Error('no page is open');
+  return page;
+}
+
+// The canvas's box in the page's CSS pixels, and its pixel size.
+async function canvasBox() {
+  const box = await current().evaluate(() => {
+    const c = document.getElementById('screen');
+    if (!c) return null;
+    const r = c.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height, w: c.width, h: c.height };
+  });
+  if (!box) throw new Error('the page has no <canvas id="screen">');
+  return box;
+}
+
+// Closes the open page and its context.
+async function closePage() {
+  const old = context;
+  page = null;
+  context = null;
+  cdp = null;
+  if (old) await old.close().catch(() => {});
+}
+
+// Opens a fresh context and page, with the failures asked for, and loads the path.
+async function open(w, h, flags, where) {
+  await closePage();
+  errors = [];
+  context = await browser.newContext({ viewport: { width: w, height: h } });
+  const p = await context.newPage();
+  page = p;
+  p.on('console', (m) => {
+    if (m.type() === 'error') errors.push(`console: ${m.text()}`);
+  });
+  p.on('pageerror', (e) => errors.push(`uncaught: ${e.message}`));
+  if (flags.includes('nowasm')) await p.addInitScript(() => { delete globalThis.WebAssembly; });
+  if (flags.includes('abortwasm')) await p.route('**/*.wasm', (route) => route.abort());
+  cdp = await context.newCDPSession(p);
+  await cdp.send('Performance.enable');
+  await p.goto(`http://127.0.0.1:${port}/${where}`, { waitUntil: 'domcontentloaded', timeout: LOAD_MS });
+  return '';
+}
+
+// Reads the canvas's pixels and sends them run-length coded, which keeps a shot of a game's
+// picture (large areas of one colour) to a few milliseconds: pairs of little-endian 32-bit words,
+// a run's length and its pixel's red, green, blue and alpha bytes, as base64.
+async function shot() {
+  const r = await current().evaluate((chunk) => {
+    const c = document.getElementById('screen');
+    if (!c) return null;
+    const px = new Uint32Array(c.getContext('2d').getImageData(0, 0, c.width, c.height).data.buffer);
+    const runs = [];
+    let length = 0;
+    let colour = px[0];
+    for (let i = 0; i < px.length; i++) {
+      if (px[i] === colour) {
+        length++;
+      } else {
+        runs.push(length, colour);
+        colour = px[i];
+        length = 1;
+      }
+    }
+    runs.push(length, colour);
+    const bytes = new Uint8Array(Uint32Array.from(runs).buffer);
+    let text = '';
+    for (let i = 0; i < bytes.length; i += chunk) text += String.fromCharCode.apply(null, bytes.subarray(i, i + chunk));
+    return `${c.width} ${c.height} ${btoa(text)}`;
+  }, SHOT_CHUNK);
+  if (!r) throw new Error('the page has no <canvas id="screen">');
+  return r;
+}
+
+// Moves the pointer to the middle of game pixel (x, y) through the canvas's CSS box.
+async function pointer(x, y) {
+  const b = await canvasBox();
+  const sx = b.width / b.w;
+  const sy = b.height / b.h;
+  await current().mouse.move(b.left + (x + 0.5) * sx, b.top + (y + 0.5) * sy);
+  return `${sx} ${sy}`;
+}
+
+// Moves the pointer to the first place of the viewport around the canvas that lies outside it.
+async function pointerOut() {
+  const b = await canvasBox();
+  const v = current().viewportSize();
+  const places = [[b.left + b.width + 4, b.top + b.height / 2], [b.left - 4, b.top + b.height / 2],
+    [b.left + b.width / 2, b.top + b.height + 4], [b.left + b.width / 2, b.top - 4]];
+  const out = places.find(([x, y]) => x >= 0 && y >= 0 && x < v.width && y < v.height);
+  if (!out) throw new Error('the canvas covers the whole viewport: there is no place outside it');
+  await current().mouse.move(out[0], out[1]);
+  return '';
+}
+
+// The page's visible text (status line and messages).
+async function status() {
+  return current().evaluate(() => document.body ? document.body.innerText.replace(/\s+/g, ' ').trim() : '');
+}
+
+// The visible text of the elements the selector picks.
+async function text(selector) {
+  return current().evaluate((sel) => Array.from(document.querySelectorAll(sel))
+    .map((e) => e.innerText.replace(/\s+/g, ' ').trim()).filter((t) => t).join(' | '), selector);
+}
+
+// The page's main-thread clock and busy time, in seconds, from Chromium's own counters.
+async function busy() {
+  if (!cdp) throw new Error('no page is open');
+  const { metrics } = await cdp.send('Performance.getMetrics');
+  const get = (name) => (metrics.find((m) => m.name === name) || { value: NaN }).value;
+  return `${get('Timestamp')} ${get('TaskDuration')}`;
+}
+
+// Hides or shows the tab. Headless Chromium keeps every page visible whatever is done to it (a
+// second page brought to the front, Target.activateTarget, a minimised or moved window,
+// Emulation.setFocusEmulationEnabled, Page.setWebLifecycleState: document.hidden stayed false in
+// each), so the page is told as a browser tells it: document.hidden and visibilityState are
+// redefined on the document and a visibilitychange event is sent.
+// With ms and a counter, the tab is shown and the counter's growth over the next ms is measured
+// in the page itself, so that a burst of catch-up right after the return is seen whatever the
+// bridge's own delays.
+async function visibility(hidden, ms = 0, counter = '') {
+  const counted = await current().evaluate(async ([h, wait, name]) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+    if (!name) return null;
+    const read = () => Module.arcadeStats[name];
+    const from = read();
+    const start = performance.now();
+    await new Promise((done) => setTimeout(done, wait));
+    return [read() - from, performance.now() - start];
+  }, [hidden, ms, counter]);
+  return counted ? JSON.stringify(counted) : '';
+}
+
+// Carries out one command line and gives its answer.
+async function run(line) {
+  const [name, ...rest] = line.split(' ');
+  const arg = rest.join(' ');
+  switch (name) {
+    case 'open': {
+      const [w, h, flags, where] = rest;
+      return open(Number(w), Number(h), flags === '-' ? [] : flags.split(','), where);
+    }
+    case 'shot': return shot();
+    case 'key': {
+      const [dir, key] = rest;
+      if (dir === 'down') await current().keyboard.down(key);
+      else await current().keyboard.up(key);
+      return '';
+    }
+    case 'pointer': return pointer(Number(rest[0]), Number(rest[1]));
+    case 'pointer-out': return pointerOut();
+    case 'status': return status();
+    case 'text': return text(arg);
+    case 'errors': return errors.join(' | ');
+    case 'eval': return JSON.stringify(await current().evaluate(arg));
+    case 'busy': return busy();
+    case 'hide': return visibility(true);
+    case 'show': return visibility(false);
+    case 'show-for': return visibility(false, Number(rest[0]), rest[1]);
+    case 'close': await closePage(); return '';
+    default: throw new Error(`unknown command "${name}"`);
+  }
+}
+
+// Closes the browser (Playwright removes the fresh profile it launched it with) and ends.
+async function finish(code) {
+  if (browser) await browser.close().catch(() => {});
+  process.exit(code);
+}
+
+let port = 0;
+try {
+  port = (await serveSite(site, 0)).port;
+  browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+} catch (e) {
+  answer(false, `the browser or the server could not start: ${e.message}`);
+  await finish(1);
+}
+process.stdout.write(`ready ${port}\n`);
+
+// Commands run one after another, in the order they came.
+let queue = Promise.resolve();
+const input = createInterface({ input: process.stdin });
+input.on('line', (line) => {
+  const limit = line.startsWith('open') ? LOAD_MS + COMMAND_MS : COMMAND_MS;
+  queue = queue.then(() => within(limit, `"${line.slice(0, 40)}"`, run(line.trim()))
+    .then((text) => answer(true, text), (e) => answer(false, e.message)));
+});
+input.on('close', () => queue.then(() => finish(0)));

@@ -1,0 +1,71 @@
+#pragma once
+// One start of a program's page in headless Chromium, through the bridge: the page opened from the
+// local server, its canvas's pixels read, keys held and the pointer placed over the canvas, and its
+// end on Escape, which the page tells in words with the exit status.
+
+#include "program_start.h"
+
+#include <string>
+#include <vector>
+
+#include "browser_bridge.h"
+
+// A way the page is made to fail, or none.
+enum class PageFault { none, no_webassembly, wasm_aborted };
+
+// A program's page opened in a fresh page of the bridge's browser.
+class BrowserStart : public ProgramStart {
+public:
+    // Remembers the program and the browser's viewport in CSS pixels; open it with launch().
+    BrowserStart(BrowserBridge &bridge, const std::string &program, int viewport_w = VIEWPORT_W,
+                 int viewport_h = VIEWPORT_H);
+    // Closes the page.
+    ~BrowserStart() override;
+    BrowserStart(const BrowserStart &) = delete;
+    BrowserStart &operator=(const BrowserStart &) = delete;
+
+    // Opens <program>.html from the local server, made to fail as asked, and waits until its
+    // document is parsed; a fatal failure says why it did not load.
+    void launch(PageFault fault = PageFault::none);
+
+    WindowShot wait_for(const PictureTest &ok, int timeout_ms) override;
+    WindowShot hold_keys_until(std::initializer_list<KeySym> keys, const PictureTest &ok, int timeout_ms) override;
+    void place_pointer(int x, int y) override;
+    WindowShot move_pointer_until(int x, int y, const PictureTest &ok, int timeout_ms) override;
+    void expose() override;
+    void end_with_escape() override;
+    // Also tells what the page says, after the picture's file name.
+    std::string keep_picture(const WindowShot &shot, const std::string &what) const override;
+
+    // The canvas's pixels now; empty when they cannot be read.
+    WindowShot shot();
+    // The page's text outside the canvas, on one line.
+    std::string status();
+    // The console's errors so far, or "".
+    std::string console_errors();
+    // The expression's value in the page, as JSON; a failure (non-fatal) gives "".
+    std::string evaluate(const std::string &expression);
+    // Chromium's clock of the page and the page's main-thread busy time so far, in seconds.
+    bool busy(double *clock_s, double *task_s);
+    // Tells the page the tab is hidden, or shown again.
+    void set_hidden(bool hidden);
+    // The status after the page told the program's end, with that status; false while it has not.
+    bool ended(int *status);
+    // The canvas's CSS scale: its shown width over its own (0 when it cannot be read).
+    double canvas_scale();
+    // A command to the bridge for this page, failing the test (non-fatally) when it is not carried out.
+    BridgeAnswer ask(const std::string &command);
+
+    // The browser's viewport by default: the canvas fits at scale 1.
+    static const int VIEWPORT_W = 800, VIEWPORT_H = 600;
+
+private:
+    // The key's name in Playwright, from its X key symbol.
+    static std::string key_name(KeySym key);
+
+    BrowserBridge &bridge_;
+    std::string program_;
+    int viewport_w_, viewport_h_;
+    bool open_ = false;
+    bool end_reported_ = false; // an end while a picture was awaited is told once
+};

@@ -1,0 +1,439 @@
+// A game's programs on the web site in headless Chromium, each page opened from a local server on
+// 127.0.0.1: several starts that each show the first picture as the game draws it, take one input,
+// end on Escape with the page saying "<program> ended (exit status 0)" and log no console error;
+// the game's pace (the rate of its counter over at least 5 s of play) and its pause while the tab
+// is hidden; and the page's message when WebAssembly is missing or the .wasm cannot be loaded.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser_bridge.h"
+#include "browser_start.h"
+#include "game_checks.h"
+#include "test_clock.h"
+
+// Prints a program by its name, as the test's parameter.
+void PrintTo(const CheckedProgram &p, std::ostream *os)
+{
+    *os << p.program;
+}
+
+namespace {
+
+// The starts of each program; ARCADE_WEB_STARTS in the environment may ask for another number.
+const int STARTS = 5;
+// Every other start is made in a viewport that fits the canvas at twice its size, so that the
+// pointer is also read through a scaled canvas.
+const int LARGE_VIEWPORT_W = 1600, LARGE_VIEWPORT_H = 1100;
+const int SMALL_VIEWPORT_W = 1000, SMALL_VIEWPORT_H = 700;
+
+// Allegro's timer runs at this many units a second.
+const double TIMER_UNITS = 1193181;
+// Pace: play is measured over at least this many seconds, in samples this far apart; a counter
+// that stands still for one sample gap ends a stretch of play.
+const double MEASURE_S = 6;
+const int SAMPLE_MS = 100;
+const double PACE_TOLERANCE = 0.01;
+const int MOST_ROUNDS = 8;     // starts of the program to gather the play from
+const double ROUND_MOST_S = 40; // the longest one start is sampled
+// Hiding: the tab stays hidden this long (35 ticks and more of every game), and after its return
+// the counter may grow in RETURN_MS by the rate's due and RETURN_SLACK more (a count at each edge
+// of the time, and a tick that was pending when the tab was hidden), but not by a burst of the
+// ticks missed.
+const int HIDDEN_MS = 1000;
+const int HIDE_SETTLE_MS = 100;
+const int RETURN_MS = 200;
+const double RETURN_SLACK = 3;
+// A failure message comes within this time of the page's load.
+const int FAILURE_MS = 20000;
+// The arena's walled program, standing still with the pointer on its player, dies in its pass
+// 11413 (45.5 s): the page must tell its end with status -1 well within this time.
+const int ARENA_DEATH_MS = 120000;
+
+// The bridge for the whole test program, started before the first test.
+class BridgeEnvironment : public ::testing::Environment {
+public:
+    // Starts the bridge on the site's folder.
+    void SetUp() override { bridge = std::make_unique<BrowserBridge>(ARCADE_BROWSER_BRIDGE, ARCADE_WEB_SITE); }
+    // Ends the bridge, which closes the browser.
+    void TearDown() override { bridge.reset(); }
+    std::unique_ptr<BrowserBridge> bridge;
+};
+
+BridgeEnvironment *const environment =
+    static_cast<BridgeEnvironment *>(::testing::AddGlobalTestEnvironment(new BridgeEnvironment));
+
+// The bridge, failing the test fatally when it could not start.
+#define ASSERT_BRIDGE()                                                                                          \
+    ASSERT_TRUE(environment->bridge && environment->bridge->ready())                                            \
+        << "the browser bridge is not ready: " << (environment->bridge ? environment->bridge->failure() : "none")
+
+// The number of starts asked for.
+int starts()
+{
+    const char *asked = std::getenv("ARCADE_WEB_STARTS");
+    int n = asked ? std::atoi(asked) : 0;
+    return n > 0 ? n : STARTS;
+}
+
+// The average and the largest of some seconds, printed as "a (most b)".
+std::string spread(const std::vector<double> &seconds)
+{
+    if (seconds.empty())
+        return "-";
+    double sum = 0;
+    for (double s : seconds)
+        sum += s;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (most %.2f)", sum / seconds.size(),
+                  *std::max_element(seconds.begin(), seconds.end()));
+    return text;
+}
+
+// The failures the running test has had so far.
+int failures_so_far()
+{
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+}
+
+// The program of this test program's game by its name.
+const CheckedProgram *checked(const std::string &program)
+{
+    for (const CheckedProgram &p : CHECKED_PROGRAMS)
+        if (program == p.program)
+            return &p;
+    return nullptr;
+}
+
+class WebProgramTest : public ::testing::TestWithParam<CheckedProgram> {};
+
+// One start: the page, its first picture, the input, Escape, and no console error; its times are
+// kept when it passed. Escape is pressed even after a failed step, so that the failure also tells
+// whether the program still takes keys and ends.
+void start_once(const CheckedProgram &p, bool large, std::vector<StartTimes> *times, std::vector<double> *scales)
+{
+    const int failures_before = failures_so_far();
+    BrowserStart s(*environment->bridge, p.program, large ? LARGE_VIEWPORT_W : SMALL_VIEWPORT_W,
+                   large ? LARGE_VIEWPORT_H : SMALL_VIEWPORT_H);
+    ASSERT_NO_FATAL_FAILURE(s.launch());
+    p.first_picture(s);
+    if (failures_so_far() == failures_before)
+        p.one_input(s);
+    int status;
+    if (!s.ended(&status))
+        s.end_with_escape();
+    EXPECT_EQ(s.console_errors(), "") << "the page logged errors";
+    if (failures_so_far() == failures_before) {
+        times->push_back(s.times());
+        scales->push_back(s.canvas_scale());
+    }
+}
+
+TEST_P(WebProgramTest, StartsShowTheFirstPictureTakeAnInputAndEndOnEscape)
+{
+    ASSERT_BRIDGE();
+    const CheckedProgram &p = GetParam();
+    p.prepare();
+    const int n = starts();
+    std::vector<StartTimes> times;
+    std::vector<double> scales;
+    const double began = now_s();
+    for (int i = 1; i <= n; i++) {
+        SCOPED_TRACE(std::string(p.program) + ".html, start " + std::to_string(i) + " of " + std::to_string(n) +
+                     " (input: " + p.input + ")");
+        start_once(p, i % 2 == 0, &times, &scales);
+    }
+    std::vector<double> load, first, open_to_first, input, end;
+    for (const StartTimes &t : times) {
+        load.push_back(t.window);
+        first.push_back(t.first_picture);
+        open_to_first.push_back(t.window + t.first_picture);
+        input.push_back(t.input);
+        end.push_back(t.end);
+    }
+    std::string scale_list;
+    for (double k : scales)
+        scale_list += (scale_list.empty() ? "" : ",") + std::to_string(static_cast<int>(std::lround(k)));
+    std::printf("[%s] %zu of %d starts passed in %.1f s; seconds: open to load %s, to first picture +%s "
+                "(open to first picture %s), to the input's effect +%s, Escape to end %s; canvas scales %s\n",
+                p.program, times.size(), n, seconds_since(began), spread(load).c_str(), spread(first).c_str(),
+                spread(open_to_first).c_str(), spread(input).c_str(), spread(end).c_str(), scale_list.c_str());
+    EXPECT_EQ(static_cast<int>(times.size()), n) << "not every start of " << p.program << ".html passed";
+}
+
+// The ways a page is made to fail, and the words its failure message must hold (after the
+// program's name).
+struct FailureCase {
+    const char *name;
+    PageFault fault;
+    const char *words;
+};
+
+const FailureCase FAILURE_CASES[] = {
+    {"NoWebAssembly", PageFault::no_webassembly, "it has no WebAssembly"},
+    {"WasmNotLoaded", PageFault::wasm_aborted, "stopped with a failure"},
+};
+
+// A page that cannot run its program says so in its message area, in words that name the
+// program and the failure, instead of leaving a blank canvas.
+TEST_P(WebProgramTest, APageThatCannotRunItsProgramSaysWhy)
+{
+    ASSERT_BRIDGE();
+    const std::string program = GetParam().program;
+    for (const FailureCase &c : FAILURE_CASES) {
+        SCOPED_TRACE(c.name);
+        BrowserStart s(*environment->bridge, program);
+        ASSERT_NO_FATAL_FAILURE(s.launch(c.fault));
+        std::string failure;
+        wait_until(
+            [&] {
+                failure = s.ask("text #message .failure").text;
+                return !failure.empty();
+            },
+            FAILURE_MS);
+        ASSERT_NE(failure, "") << "no failure message came within " << FAILURE_MS << " ms; the page says: "
+                               << s.status();
+        EXPECT_NE(failure.find(program), std::string::npos) << "the message does not name " << program << ": " << failure;
+        EXPECT_NE(failure.find(c.words), std::string::npos)
+            << "the message does not say \"" << c.words << "\": " << failure;
+    }
+}
+
+// Every program the game builds, as the build's list names them, has its checks here.
+TEST(WebPrograms, EveryProgramOfTheGameIsChecked)
+{
+    std::string names;
+    for (const CheckedProgram &p : CHECKED_PROGRAMS)
+        names += (names.empty() ? "" : " ") + std::string(p.program);
+    EXPECT_EQ(names, ARCADE_GAME_PROGRAMS);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, WebProgramTest, ::testing::ValuesIn(CHECKED_PROGRAMS),
+                         [](const ::testing::TestParamInfo<CheckedProgram> &info) { return std::string(info.param.program); });
+
+// A game's pace: the program measured, the counter of Module.arcadeStats that its pace moves, the
+// nominal rate of that counter a second, whether play starts only after the program's input, and
+// how long the counter stands still before play is taken to have ended.
+struct Pace {
+    const char *game, *program, *counter;
+    double rate;
+    bool input_first;
+    double still_s;
+};
+
+// One row per game. Moon guard's play ends about 2 s after Enter when nobody defends the earth;
+// the rock field's ticks stop for 3 s after each hit, about every second: their play is gathered
+// from the stretches between.
+const Pace PACES[] = {
+    {"moonguard", "moonguard", "shown", 1000.0 / 20, true, 1},            // a 20 ms frame
+    {"turret", "turret", "ticks", TIMER_UNITS / 33333, false, 4},         // LOGIC_PERIOD
+    {"rockfield", "rockfield", "ticks", TIMER_UNITS / 33333, false, 4},   // TICK_PERIOD
+    {"skirmish", "skirmish", "shown", 7 * TIMER_UNITS / 33333, false, 4}, // PASSES_PER_TICK a tick
+    {"antcannon", "antcannon", "shown", TIMER_UNITS / 16666, false, 4},   // TICK_PERIOD
+};
+
+// The row of this test program's game.
+const Pace *pace_of_this_game()
+{
+    for (const Pace &p : PACES)
+        if (std::string(p.game) == CHECKED_PROGRAMS.front().game)
+            return &p;
+    return nullptr;
+}
+
+// A reading of a counter: the page's clock in seconds, and the count.
+struct Reading {
+    double t, count;
+};
+
+// Reads the counter and the page's clock in one turn of the page; false when it cannot.
+bool read_counter(BrowserStart &s, const std::string &counter, Reading *r)
+{
+    const std::string json = s.evaluate("[performance.now(), Module.arcadeStats." + counter + "]");
+    double ms;
+    if (std::sscanf(json.c_str(), "[%lf,%lf]", &ms, &r->count) != 2)
+        return false;
+    r->t = ms / 1000;
+    return true;
+}
+
+// The stretches of play among the readings: runs of readings whose count grew since the one
+// before and grows until the one after, so that no reading taken while the counter stood still
+// (before play, in a pause, after its end) is among them.
+std::vector<std::vector<Reading>> stretches_of_play(const std::vector<Reading> &readings)
+{
+    std::vector<std::vector<Reading>> stretches(1);
+    for (size_t i = 1; i + 1 < readings.size(); i++) {
+        const bool moving = readings[i - 1].count < readings[i].count && readings[i].count < readings[i + 1].count;
+        if (moving)
+            stretches.back().push_back(readings[i]);
+        else if (!stretches.back().empty())
+            stretches.emplace_back();
+    }
+    stretches.erase(std::remove_if(stretches.begin(), stretches.end(), [](const auto &s) { return s.size() < 2; }),
+                    stretches.end());
+    return stretches;
+}
+
+// The seconds the stretches span.
+double span_of(const std::vector<std::vector<Reading>> &stretches)
+{
+    double span = 0;
+    for (const auto &s : stretches)
+        span += s.back().t - s.front().t;
+    return span;
+}
+
+// The least-squares slope of count against time with each stretch its own offset: the rate of the
+// counter in play.
+double pooled_rate(const std::vector<std::vector<Reading>> &stretches)
+{
+    double sxy = 0, sxx = 0;
+    for (const auto &s : stretches) {
+        double mt = 0, mc = 0;
+        for (const Reading &r : s) {
+            mt += r.t;
+            mc += r.count;
+        }
+        mt /= s.size();
+        mc /= s.size();
+        for (const Reading &r : s) {
+            sxy += (r.t - mt) * (r.count - mc);
+            sxx += (r.t - mt) * (r.t - mt);
+        }
+    }
+    return sxx > 0 ? sxy / sxx : 0;
+}
+
+// Opens the program's page and brings it to play: its first picture, and its input where play
+// starts only after it.
+void start_play(BrowserStart &s, const Pace &pace)
+{
+    const CheckedProgram *p = checked(pace.program);
+    ASSERT_NE(p, nullptr) << pace.program << " is not among the game's programs";
+    p->prepare();
+    ASSERT_NO_FATAL_FAILURE(s.launch());
+    ASSERT_NO_FATAL_FAILURE(p->first_picture(s));
+    if (pace.input_first) {
+        ASSERT_NO_FATAL_FAILURE(p->one_input(s));
+    }
+}
+
+// Each game runs at its nominal rate, measured in Chromium over at least MEASURE_S seconds of play
+// within 1% (a game at 0.99 or 1.01 of it fails), gathered from as many starts as its play takes
+// (moon guard's play ends about 2 s after Enter when nobody defends the earth). The page's
+// main-thread busy share over the same time is printed: a game that only waits must leave it idle.
+TEST(WebPace, TheGameRunsAtItsRate)
+{
+    ASSERT_BRIDGE();
+    const Pace *pace = pace_of_this_game();
+    ASSERT_NE(pace, nullptr) << "no pace is known for " << CHECKED_PROGRAMS.front().game;
+    std::vector<std::vector<Reading>> play;
+    double clock_s = 0, busy_s = 0;
+    int rounds = 0;
+    while (span_of(play) < MEASURE_S && rounds++ < MOST_ROUNDS) {
+        SCOPED_TRACE(std::string(pace->program) + ".html, start " + std::to_string(rounds) + " for its pace");
+        BrowserStart s(*environment->bridge, pace->program);
+        ASSERT_NO_FATAL_FAILURE(start_play(s, *pace));
+        double c0, b0, c1, b1;
+        ASSERT_TRUE(s.busy(&c0, &b0));
+        std::vector<Reading> readings;
+        const double began = now_s();
+        const double wanted = MEASURE_S - span_of(play);
+        Reading r;
+        // Readings until this start has given the play still wanted, or its counter stood still
+        // for good (the end of play), or it ran out of time.
+        double moved_at = 0;
+        while (seconds_since(began) < ROUND_MOST_S) {
+            ASSERT_TRUE(read_counter(s, pace->counter, &r))
+                << "Module.arcadeStats." << pace->counter << " cannot be read";
+            if (readings.empty() || r.count != readings.back().count)
+                moved_at = r.t;
+            readings.push_back(r);
+            int status;
+            if (span_of(stretches_of_play(readings)) >= wanted || r.t - moved_at > pace->still_s || s.ended(&status))
+                break;
+            pause_ms(SAMPLE_MS);
+        }
+        ASSERT_TRUE(s.busy(&c1, &b1));
+        clock_s += c1 - c0;
+        busy_s += b1 - b0;
+        for (auto &stretch : stretches_of_play(readings))
+            play.push_back(stretch);
+        int status;
+        if (!s.ended(&status))
+            s.end_with_escape();
+    }
+    const double rate = pooled_rate(play);
+    std::printf("[%s] Module.arcadeStats.%s: %.3f a second (nominal %.3f, %+.2f%%) over %.1f s of play in %zu "
+                "stretches from %d starts; the page's main thread busy %.0f%% of %.1f s\n",
+                pace->program, pace->counter, rate, pace->rate, 100 * (rate / pace->rate - 1), span_of(play),
+                play.size(), rounds, clock_s > 0 ? 100 * busy_s / clock_s : 0.0, clock_s);
+    ASSERT_GE(span_of(play), MEASURE_S) << "only " << span_of(play) << " s of play (" << pace->counter
+                                        << " growing) came in " << rounds << " starts";
+    EXPECT_NEAR(rate, pace->rate, PACE_TOLERANCE * pace->rate)
+        << pace->program << "'s " << pace->counter << " a second is off its nominal rate by more than 1%";
+}
+
+// While the tab is hidden the game stands still, and on its return it goes on at its rate, with
+// no burst of the ticks it missed.
+TEST(WebPace, HidingThePagePausesTheGame)
+{
+    ASSERT_BRIDGE();
+    const Pace *pace = pace_of_this_game();
+    ASSERT_NE(pace, nullptr) << "no pace is known for " << CHECKED_PROGRAMS.front().game;
+    BrowserStart s(*environment->bridge, pace->program);
+    ASSERT_NO_FATAL_FAILURE(start_play(s, *pace));
+    Reading hidden, later;
+    s.set_hidden(true);
+    pause_ms(HIDE_SETTLE_MS);
+    ASSERT_TRUE(read_counter(s, pace->counter, &hidden));
+    pause_ms(HIDDEN_MS);
+    ASSERT_TRUE(read_counter(s, pace->counter, &later));
+    EXPECT_EQ(later.count, hidden.count) << pace->counter << " went on while the tab was hidden: "
+                                         << later.count - hidden.count << " in " << later.t - hidden.t << " s";
+    double grown = 0, elapsed_ms = 0;
+    const std::string counted = s.ask("show-for " + std::to_string(RETURN_MS) + " " + pace->counter).text;
+    ASSERT_EQ(std::sscanf(counted.c_str(), "[%lf,%lf]", &grown, &elapsed_ms), 2) << "the return was not measured";
+    const double due = pace->rate * elapsed_ms / 1000;
+    EXPECT_GE(grown, 1) << pace->counter << " did not go on in the " << elapsed_ms << " ms after the tab's return";
+    EXPECT_LE(grown, due + RETURN_SLACK) << pace->counter << " grew by " << grown << " in the " << elapsed_ms
+                                         << " ms after the tab's return, where " << due
+                                         << " were due: a burst of the ticks missed while hidden";
+    std::printf("[%s] hidden %.2f s: %s %+g while hidden; %g in the %.0f ms after the return (%.1f due)\n",
+                pace->program, later.t - hidden.t, pace->counter, later.count - hidden.count, grown, elapsed_ms, due);
+    int status;
+    if (!s.ended(&status))
+        s.end_with_escape();
+    EXPECT_EQ(s.console_errors(), "") << "the page logged errors";
+}
+
+// The walled arena, standing still, ends at the player's death with exit status -1, which the
+// page tells.
+TEST(WebEnd, TheWalledArenaEndsWithStatusMinusOneAtThePlayersDeath)
+{
+    const CheckedProgram *p = checked("skirmish_r");
+    if (!p) {
+        GTEST_SKIP() << "this game has no walled arena";
+    }
+    ASSERT_BRIDGE();
+    p->prepare();
+    BrowserStart s(*environment->bridge, p->program);
+    ASSERT_NO_FATAL_FAILURE(s.launch());
+    ASSERT_NO_FATAL_FAILURE(p->first_picture(s));
+    int status = 0;
+    const bool over = wait_until([&] { return s.ended(&status); }, ARENA_DEATH_MS);
+    ASSERT_TRUE(over) << "the player standing still did not die within " << ARENA_DEATH_MS / 1000
+                      << " s; the page says: " << s.status();
+    EXPECT_EQ(status, -1) << "the page says: " << s.status();
+    EXPECT_EQ(s.console_errors(), "") << "the page logged errors";
+}
+
+} // namespace
