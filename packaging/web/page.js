@@ -160,6 +160,28 @@ var Module;
     onAbort: function (what) {
       finish(program + ' stopped with a failure' + (what ? ': ' + what : '') + '.', true);
     },
+    // Fetches and compiles the program's WebAssembly itself, so that a file that cannot be had is
+    // said on the page (the compiling starts while it downloads, where the server names its type).
+    instantiateWasm: function (imports, receive) {
+      var file = program + '.wasm';
+      fetch(file).then(function (response) {
+        if (!response.ok) {
+          throw new Error('the server answered ' + response.status);
+        }
+        if (typeof WebAssembly.instantiateStreaming === 'function') {
+          var copy = response.clone();
+          return WebAssembly.instantiateStreaming(response, imports).catch(function () {
+            return copy.arrayBuffer().then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
+          });
+        }
+        return response.arrayBuffer().then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
+      }).then(function (result) {
+        receive(result.instance, result.module);
+      }, function (error) {
+        finish('Could not load ' + file + ': ' + program + ' cannot start (' + error.message + ').', true);
+      });
+      return {};
+    },
     onRuntimeInitialized: function () {
       runningLine = sayOnly('Playing ' + program + '. Escape ends it.', false);
     }

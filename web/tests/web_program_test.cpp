@@ -178,7 +178,7 @@ struct FailureCase {
 
 const FailureCase FAILURE_CASES[] = {
     {"NoWebAssembly", PageFault::no_webassembly, "it has no WebAssembly"},
-    {"WasmNotLoaded", PageFault::wasm_aborted, "stopped with a failure"},
+    {"WasmNotLoaded", PageFault::wasm_aborted, "Could not load"},
 };
 
 // A page that cannot run its program says so in its message area, in words that name the
@@ -219,24 +219,27 @@ INSTANTIATE_TEST_SUITE_P(EveryProgram, WebProgramTest, ::testing::ValuesIn(CHECK
                          [](const ::testing::TestParamInfo<CheckedProgram> &info) { return std::string(info.param.program); });
 
 // A game's pace: the program measured, the counter of Module.arcadeStats that its pace moves, the
-// nominal rate of that counter a second, whether play starts only after the program's input, and
-// how long the counter stands still before play is taken to have ended.
+// nominal rate of that counter a second, whether play starts only after the program's input, how
+// long the counter stands still before play is taken to have ended, and whether each picture waits
+// a fixed time from its own start (its rate is then that of the typical time between pictures, the
+// median, which the browser's occasional pauses do not move: such a frame never catches up).
 struct Pace {
     const char *game, *program, *counter;
     double rate;
     bool input_first;
     double still_s;
+    bool by_frame;
 };
 
 // One row per game. Moon guard's play ends about 2 s after Enter when nobody defends the earth;
 // the rock field's ticks stop for 3 s after each hit, about every second: their play is gathered
 // from the stretches between.
 const Pace PACES[] = {
-    {"moonguard", "moonguard", "shown", 1000.0 / 20, true, 1},            // a 20 ms frame
-    {"turret", "turret", "ticks", TIMER_UNITS / 33333, false, 4},         // LOGIC_PERIOD
-    {"rockfield", "rockfield", "ticks", TIMER_UNITS / 33333, false, 4},   // TICK_PERIOD
-    {"skirmish", "skirmish", "shown", 7 * TIMER_UNITS / 33333, false, 4}, // PASSES_PER_TICK a tick
-    {"antcannon", "antcannon", "shown", TIMER_UNITS / 16666, false, 4},   // TICK_PERIOD
+    {"moonguard", "moonguard", "shown", 1000.0 / 20, true, 1, true},             // a 20 ms frame
+    {"turret", "turret", "ticks", TIMER_UNITS / 33333, false, 4, false},         // LOGIC_PERIOD
+    {"rockfield", "rockfield", "ticks", TIMER_UNITS / 33333, false, 4, false},   // TICK_PERIOD
+    {"skirmish", "skirmish", "shown", 7 * TIMER_UNITS / 33333, false, 4, false}, // PASSES_PER_TICK a tick
+    {"antcannon", "antcannon", "shown", TIMER_UNITS / 16666, false, 4, false},   // TICK_PERIOD
 };
 
 // The row of this test program's game.
@@ -312,6 +315,33 @@ double pooled_rate(const std::vector<std::vector<Reading>> &stretches)
     return sxx > 0 ? sxy / sxx : 0;
 }
 
+// The milliseconds between the pictures the page's counters still keep the times of, in order.
+std::vector<double> picture_periods(BrowserStart &s)
+{
+    const std::string json = s.evaluate(
+        "(() => { const s = Module.arcadeStats, size = s.shownTimes.length, out = [];"
+        " for (let n = Math.max(2, s.shown - size + 2); n <= s.shown; n++)"
+        " out.push(s.shownTimes[(n - 1) % size] - s.shownTimes[(n - 2) % size]); return out; })()");
+    std::vector<double> periods;
+    const char *p = json.c_str();
+    while (*p && *p != ']') {
+        char *end;
+        double ms = std::strtod(p + 1, &end);
+        if (end == p + 1)
+            break;
+        periods.push_back(ms);
+        p = end;
+    }
+    return periods;
+}
+
+// The median of some numbers (not empty).
+double median_of(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
 // Opens the program's page and brings it to play: its first picture, and its input where play
 // starts only after it.
 void start_play(BrowserStart &s, const Pace &pace)
@@ -336,6 +366,7 @@ TEST(WebPace, TheGameRunsAtItsRate)
     const Pace *pace = pace_of_this_game();
     ASSERT_NE(pace, nullptr) << "no pace is known for " << CHECKED_PROGRAMS.front().game;
     std::vector<std::vector<Reading>> play;
+    std::vector<double> periods; // ms between pictures, where the pace is by the frame
     double clock_s = 0, busy_s = 0;
     int rounds = 0;
     while (span_of(play) < MEASURE_S && rounds++ < MOST_ROUNDS) {
@@ -363,6 +394,10 @@ TEST(WebPace, TheGameRunsAtItsRate)
             pause_ms(SAMPLE_MS);
         }
         ASSERT_TRUE(s.busy(&c1, &b1));
+        if (pace->by_frame) {
+            std::vector<double> more = picture_periods(s);
+            periods.insert(periods.end(), more.begin(), more.end());
+        }
         clock_s += c1 - c0;
         busy_s += b1 - b0;
         for (auto &stretch : stretches_of_play(readings))
@@ -371,11 +406,15 @@ TEST(WebPace, TheGameRunsAtItsRate)
         if (!s.ended(&status))
             s.end_with_escape();
     }
-    const double rate = pooled_rate(play);
-    std::printf("[%s] Module.arcadeStats.%s: %.3f a second (nominal %.3f, %+.2f%%) over %.1f s of play in %zu "
-                "stretches from %d starts; the page's main thread busy %.0f%% of %.1f s\n",
-                pace->program, pace->counter, rate, pace->rate, 100 * (rate / pace->rate - 1), span_of(play),
-                play.size(), rounds, clock_s > 0 ? 100 * busy_s / clock_s : 0.0, clock_s);
+    const double counted = pooled_rate(play);
+    ASSERT_TRUE(!pace->by_frame || periods.size() >= 2) << "the times of the pictures cannot be read";
+    const double rate = pace->by_frame ? 1000 / median_of(periods) : counted;
+    std::printf("[%s] Module.arcadeStats.%s: %.3f a second (nominal %.3f, %+.2f%%%s) over %.1f s of play in %zu "
+                "stretches from %d starts; counted over the stretches %.3f a second (%+.2f%%); the page's main "
+                "thread busy %.0f%% of %.1f s\n",
+                pace->program, pace->counter, rate, pace->rate, 100 * (rate / pace->rate - 1),
+                pace->by_frame ? ", from the median time between pictures" : "", span_of(play), play.size(), rounds,
+                counted, 100 * (counted / pace->rate - 1), clock_s > 0 ? 100 * busy_s / clock_s : 0.0, clock_s);
     ASSERT_GE(span_of(play), MEASURE_S) << "only " << span_of(play) << " s of play (" << pace->counter
                                         << " growing) came in " << rounds << " starts";
     EXPECT_NEAR(rate, pace->rate, PACE_TOLERANCE * pace->rate)

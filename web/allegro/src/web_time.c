@@ -13,16 +13,23 @@
  * the canvas's own work take about a millisecond). */
 #define PRESENT_SPARE_MS 4.0
 
-/* The clock reading the timer counts from, and the timer units handed out since. */
+/* The page's main thread can freeze (a busy machine, the browser's own work) while the program
+ * waits for its turn; time beyond this between two runs of the timer is left out, as the time the
+ * page is hidden is, so that the program does not catch up on it in a burst of ticks. */
+#define LONGEST_COUNTED_GAP_MS 250.0
+
+/* The clock reading the timer counts from (moved on by the gaps left out), the timer units handed
+ * out since, and the clock at the timer's last run. */
 static double timer_start_ms;
 static long long timer_units_given;
+static double timer_last_run_ms;
 
 double _web_last_turn = 0;
 
 /* The timer counts from now. */
 static int web_timer_init(void)
 {
-   timer_start_ms = web_page_clock();
+   timer_start_ms = timer_last_run_ms = web_page_clock();
    timer_units_given = 0;
    return 0;
 }
@@ -72,16 +79,22 @@ static int calls_made(const long *before, long units)
    return calls;
 }
 
-/* Hands the timer the units of time that passed by the page's clock since it last ran. */
+/* Hands the timer the units of time that passed by the page's clock since it last ran, leaving out
+ * what a freeze of the page took beyond LONGEST_COUNTED_GAP_MS. */
 int _web_run_timers(void)
 {
    long before[MAX_TIMERS];
    long long due, left;
    int i, calls = 0;
+   double now;
 
    if (timer_driver != &timer_web)
       return 0;
-   due = (long long)((web_page_clock() - timer_start_ms) * (TIMERS_PER_SECOND / 1000.0));
+   now = web_page_clock();
+   if (now - timer_last_run_ms > LONGEST_COUNTED_GAP_MS)
+      timer_start_ms += now - timer_last_run_ms - LONGEST_COUNTED_GAP_MS;
+   timer_last_run_ms = now;
+   due = (long long)((now - timer_start_ms) * (TIMERS_PER_SECOND / 1000.0));
    left = due - timer_units_given;
    while (left > 0) {
       long units = (long)(left < INT_MAX / 2 ? left : INT_MAX / 2);
