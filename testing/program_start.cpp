@@ -1,6 +1,10 @@
-// The step times of a start, and the difference between two pictures.
+// The step times of a start, the difference between two pictures, and what the tests that start
+// programs share.
 #include "program_start.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "test_clock.h"
@@ -44,4 +48,32 @@ std::string difference(const WindowShot &shot, const WindowShot &reference)
                 first << ", first at (" << x << ", " << y << "): " << shot.at(x, y) << " where " << reference.at(x, y)
                       << " was expected";
     return n ? std::to_string(n) + " pixels differ" + first.str() : "";
+}
+
+// The environment's number, when it is a positive one.
+int starts_asked(const char *variable, int otherwise)
+{
+    const char *asked = std::getenv(variable);
+    int n = asked ? std::atoi(asked) : 0;
+    return n > 0 ? n : otherwise;
+}
+
+// The mean and the most of the seconds.
+std::string spread(const std::vector<double> &seconds)
+{
+    if (seconds.empty())
+        return "-";
+    double sum = 0;
+    for (double s : seconds)
+        sum += s;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (most %.2f)", sum / seconds.size(),
+                  *std::max_element(seconds.begin(), seconds.end()));
+    return text;
+}
+
+// The running test's failed parts.
+int failures_so_far()
+{
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
 }

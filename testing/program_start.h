@@ -13,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "window_shot.h"
 
@@ -70,6 +71,16 @@ private:
     double launched_ = 0, window_at_ = 0, first_picture_at_ = 0;
     StartTimes times_;
 };
+
+// The number of starts of each program that the environment variable asks for, or `otherwise`
+// when it is unset or not a positive number.
+int starts_asked(const char *variable, int otherwise);
+
+// The average and the largest of some seconds, printed as "a (most b)"; "-" for none.
+std::string spread(const std::vector<double> &seconds);
+
+// The failures the running test has had so far.
+int failures_so_far();
 
 // How a picture differs from a reference of the same size: the number of pixels that differ, and
 // the first of them; empty when none does.

@@ -44,9 +44,9 @@ const double PACE_TOLERANCE = 0.01;
 const int MOST_ROUNDS = 8;     // starts of the program to gather the play from
 const double ROUND_MOST_S = 40; // the longest one start is sampled
 // Hiding: the tab stays hidden this long (35 ticks and more of every game), and after its return
-// the counter may grow in RETURN_MS by the rate's due and RETURN_SLACK more (a count at each edge
-// of the time, and a tick that was pending when the tab was hidden), but not by a burst of the
-// ticks missed.
+// the counter may grow in RETURN_MS by the rate's due and RETURN_SLACK ticks' worth more (a tick at
+// each edge of the time, and one that was pending when the tab was hidden), but not by a burst of
+// the ticks missed.
 const int HIDDEN_MS = 1000;
 const int HIDE_SETTLE_MS = 100;
 const int RETURN_MS = 200;
@@ -78,29 +78,7 @@ BridgeEnvironment *const environment =
 // The number of starts asked for.
 int starts()
 {
-    const char *asked = std::getenv("ARCADE_WEB_STARTS");
-    int n = asked ? std::atoi(asked) : 0;
-    return n > 0 ? n : STARTS;
-}
-
-// The average and the largest of some seconds, printed as "a (most b)".
-std::string spread(const std::vector<double> &seconds)
-{
-    if (seconds.empty())
-        return "-";
-    double sum = 0;
-    for (double s : seconds)
-        sum += s;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f (most %.2f)", sum / seconds.size(),
-                  *std::max_element(seconds.begin(), seconds.end()));
-    return text;
-}
-
-// The failures the running test has had so far.
-int failures_so_far()
-{
-    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    return starts_asked("ARCADE_WEB_STARTS", STARTS);
 }
 
 // The program of this test program's game by its name.
@@ -222,24 +200,26 @@ INSTANTIATE_TEST_SUITE_P(EveryProgram, WebProgramTest, ::testing::ValuesIn(CHECK
 // nominal rate of that counter a second, whether play starts only after the program's input, how
 // long the counter stands still before play is taken to have ended, and whether each picture waits
 // a fixed time from its own start (its rate is then that of the typical time between pictures, the
-// median, which the browser's occasional pauses do not move: such a frame never catches up).
+// median, which the browser's occasional pauses do not move: such a frame never catches up), and
+// how much the counter grows for one tick at the most.
 struct Pace {
     const char *game, *program, *counter;
     double rate;
     bool input_first;
     double still_s;
     bool by_frame;
+    double per_tick;
 };
 
 // One row per game. Moon guard's play ends about 2 s after Enter when nobody defends the earth;
 // the rock field's ticks stop for 3 s after each hit, about every second: their play is gathered
 // from the stretches between.
 const Pace PACES[] = {
-    {"moonguard", "moonguard", "shown", 1000.0 / 20, true, 1, true},             // a 20 ms frame
-    {"turret", "turret", "ticks", TIMER_UNITS / 33333, false, 4, false},         // LOGIC_PERIOD
-    {"rockfield", "rockfield", "ticks", TIMER_UNITS / 33333, false, 4, false},   // TICK_PERIOD
-    {"skirmish", "skirmish", "shown", 7 * TIMER_UNITS / 33333, false, 4, false}, // PASSES_PER_TICK a tick
-    {"antcannon", "antcannon", "shown", TIMER_UNITS / 16666, false, 4, false},   // TICK_PERIOD
+    {"moonguard", "moonguard", "shown", 1000.0 / 20, true, 1, true, 1},             // a 20 ms frame
+    {"turret", "turret", "ticks", TIMER_UNITS / 33333, false, 4, false, 1},         // LOGIC_PERIOD
+    {"rockfield", "rockfield", "ticks", TIMER_UNITS / 33333, false, 4, false, 1},   // TICK_PERIOD
+    {"skirmish", "skirmish", "shown", 7 * TIMER_UNITS / 33333, false, 4, false, 7}, // PASSES_PER_TICK a tick
+    {"antcannon", "antcannon", "shown", TIMER_UNITS / 16666, false, 4, false, 1},   // TICK_PERIOD
 };
 
 // The row of this test program's game.
@@ -443,7 +423,7 @@ TEST(WebPace, HidingThePagePausesTheGame)
     ASSERT_EQ(std::sscanf(counted.c_str(), "[%lf,%lf]", &grown, &elapsed_ms), 2) << "the return was not measured";
     const double due = pace->rate * elapsed_ms / 1000;
     EXPECT_GE(grown, 1) << pace->counter << " did not go on in the " << elapsed_ms << " ms after the tab's return";
-    EXPECT_LE(grown, due + RETURN_SLACK) << pace->counter << " grew by " << grown << " in the " << elapsed_ms
+    EXPECT_LE(grown, due + RETURN_SLACK * pace->per_tick) << pace->counter << " grew by " << grown << " in the " << elapsed_ms
                                          << " ms after the tab's return, where " << due
                                          << " were due: a burst of the ticks missed while hidden";
     std::printf("[%s] hidden %.2f s: %s %+g while hidden; %g in the %.0f ms after the return (%.1f due)\n",

@@ -32,32 +32,10 @@ const int ABOVE_4GB_STARTS = 3;
 // The number of starts asked for.
 int starts()
 {
-    const char *asked = std::getenv("ARCADE_WINE_STARTS");
-    int n = asked ? std::atoi(asked) : 0;
-    return n > 0 ? n : STARTS;
-}
-
-// The average and the largest of some seconds, printed as "a (most b)".
-std::string spread(const std::vector<double> &seconds)
-{
-    if (seconds.empty())
-        return "-";
-    double sum = 0;
-    for (double s : seconds)
-        sum += s;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f (most %.2f)", sum / seconds.size(),
-                  *std::max_element(seconds.begin(), seconds.end()));
-    return text;
+    return starts_asked("ARCADE_WINE_STARTS", STARTS);
 }
 
 class WineProgramTest : public ::testing::TestWithParam<CheckedProgram> {};
-
-// The failures the running test has had so far.
-int failures_so_far()
-{
-    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-}
 
 // One start: the window, its first picture, the input, Escape; its times are kept when it passed,
 // and a start that stalled is counted. Escape is pressed even after a failed step, so that the
