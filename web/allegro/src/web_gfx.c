@@ -103,6 +103,7 @@ void _web_present_if_due(void)
  * input and the canvas still get through while it runs behind. */
 void _web_screen_shown(void)
 {
+   _web_enter();
    web_page_count(WEB_COUNT_SHOWN, 1);
    if (web_page_clock() - _web_last_turn >= LONGEST_WITHOUT_TURN_MS)
       _web_take_turn();
@@ -111,6 +112,7 @@ void _web_screen_shown(void)
 /* Waits for the next animation frame, where a changed screen goes on the canvas. */
 void web_wait_for_display(void)
 {
+   _web_enter();
    web_page_sleep(-1, TRUE, FALSE);
    _web_last_turn = web_page_clock();
    _web_present_if_due();

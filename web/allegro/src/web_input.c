@@ -1,7 +1,7 @@
 /* The page's keyboard and mouse: the page queues its events, and the program takes them at each
  * turn it gives the page. A key or button released before the program could see it pressed stays
- * pressed until a poll of the keyboard or a tick of the timer has come after the press, so that a
- * tap shorter than a tick still counts. The pointer leaving the canvas is the pointer leaving the
+ * pressed until the program has come back after a poll of the keyboard or a tick of the timer that
+ * followed the press, so that a tap shorter than a tick still counts. The pointer leaving the canvas is the pointer leaving the
  * window: it keeps its place until it comes in again, at its new place. */
 
 #include "web_internal.h"
@@ -48,18 +48,30 @@ static const struct {
    {"ScrollLock", KEY_SCRLOCK}, {"NumLock", KEY_NUMLOCK}, {"CapsLock", KEY_CAPSLOCK},
 };
 
-/* Counts the polls and ticks: the count when each key and button was last pressed. */
+/* Counts the times the program came back to the page's drivers after a poll or a tick had been
+ * handed to it: the count when each key and button was last pressed. */
 static int seen_count = 1;
+static int seen_pending = FALSE;
 static int key_pressed_at[KEY_MAX];
 static int button_pressed_at[BUTTONS];
 /* An event taken from the page and not yet handed over. */
 static int held_event[4];
 static int event_held = FALSE;
 
-/* A poll or a tick has come. */
+/* A poll or a tick has been handed to the program: what it held is seen once the program has run
+ * and comes back to the drivers. */
 void _web_input_seen(void)
 {
-   seen_count++;
+   seen_pending = TRUE;
+}
+
+/* The program comes back to the drivers, having seen what it was handed. */
+void _web_enter(void)
+{
+   if (seen_pending) {
+      seen_count++;
+      seen_pending = FALSE;
+   }
 }
 
 /* True when the event would undo a press that no poll or tick has come after. */
@@ -151,6 +163,7 @@ static void web_keyboard_exit(void)
  * came; a press handed over until now has been seen once the poll returns. */
 static void web_keyboard_poll(void)
 {
+   _web_enter();
    if (web_page_clock() - _web_last_turn >= WAITING_POLLS_MS) {
       _web_present_if_due();
       web_page_sleep(-1, TRUE, TRUE);

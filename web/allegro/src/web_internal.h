@@ -57,8 +57,11 @@ int _web_screen_dirty(void);
 void _web_deliver_input(void);
 /* The timer: runs the callbacks due by the page's clock (web_time.c); returns how many ran. */
 int _web_run_timers(void);
-/* A poll of the keyboard or a timer tick has come: a press seen before it may now be released. */
+/* A poll of the keyboard or a timer tick has been handed to the program: once the program comes
+ * back (_web_enter, first in every call of the program into the drivers), a press handed over before
+ * may be released. */
 void _web_input_seen(void);
+void _web_enter(void);
 /* The time of the last turn given to the page, on the page's clock. */
 extern double _web_last_turn;
 

@@ -43,6 +43,7 @@ static void web_timer_exit(void)
 static void web_timer_rest(unsigned int time, void (*callback)(void))
 {
    double deadline = web_page_clock() + time;
+   _web_enter();
    if (!callback) {
       _web_sleep_until(deadline, FALSE);
       return;
@@ -129,6 +130,7 @@ void _web_pump(void)
 /* A turn of the page with no sleep. */
 void _web_take_turn(void)
 {
+   _web_enter();
    _web_present_if_due();
    page_sleep(0, FALSE);
    _web_pump();
@@ -158,5 +160,6 @@ void _web_sleep_until(double deadline, int precise)
 /* A wait that elsewhere polls a clock: slept through here, ending on time. */
 void web_wait_precisely(double ms)
 {
+   _web_enter();
    _web_sleep_until(web_page_clock() + ms, TRUE);
 }
