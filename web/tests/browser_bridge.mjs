@@ -218,6 +218,13 @@ async function run(line) {
       else await current().keyboard.up(key);
       return '';
     }
+    case 'tap': {
+      // A press and its release in one task of the page: they reach the program together.
+      await current().evaluate((code) => {
+        for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { code, key: code }));
+      }, rest[0]);
+      return '';
+    }
     case 'pointer': return pointer(Number(rest[0]), Number(rest[1]));
     case 'pointer-out': return pointerOut();
     case 'status': return status();

@@ -51,6 +51,8 @@ const int HIDDEN_MS = 1000;
 const int HIDE_SETTLE_MS = 100;
 const int RETURN_MS = 200;
 const double RETURN_SLACK = 3;
+// A tapped Escape ends the program within this time.
+const int TAP_END_MS = 5000;
 // A failure message comes within this time of the page's load.
 const int FAILURE_MS = 20000;
 // The arena's walled program, standing still with the pointer on its player, dies in its pass
@@ -158,6 +160,24 @@ const FailureCase FAILURE_CASES[] = {
     {"NoWebAssembly", PageFault::no_webassembly, "it has no WebAssembly"},
     {"WasmNotLoaded", PageFault::wasm_aborted, "Could not load"},
 };
+
+// A tap of Escape whose press and release reach the page together, shorter than any tick, still
+// counts: the program ends on it, as on a held Escape.
+TEST_P(WebProgramTest, ATapOfEscapeThatTheProgramCouldNotSeeHeldStillEndsIt)
+{
+    ASSERT_BRIDGE();
+    const CheckedProgram &p = GetParam();
+    p.prepare();
+    BrowserStart s(*environment->bridge, p.program);
+    ASSERT_NO_FATAL_FAILURE(s.launch());
+    ASSERT_NO_FATAL_FAILURE(p.first_picture(s));
+    s.ask("tap Escape");
+    int status = -1;
+    ASSERT_TRUE(wait_until([&] { return s.ended(&status); }, TAP_END_MS))
+        << "a tap of Escape was not taken: " << p.program << " still runs " << TAP_END_MS << " ms after it";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(s.console_errors(), "") << "the page logged errors";
+}
 
 // A page that cannot run its program says so in its message area, in words that name the
 // program and the failure, instead of leaving a blank canvas.
