@@ -5,6 +5,7 @@
 // fails (fatally) naming the state that never came. Every game's test programs are built with its
 // own <game>/tests/<game>_checks.cpp, which lists the game's programs.
 
+#include <string>
 #include <vector>
 
 #include "program_start.h"
@@ -25,3 +26,13 @@ struct CheckedProgram {
 
 // The programs of the game this test program is built for.
 extern const std::vector<CheckedProgram> CHECKED_PROGRAMS;
+
+// The names of the checked programs, in their order, joined by spaces: a test program expects
+// them to be the programs its game builds.
+inline std::string checked_program_names()
+{
+    std::string names;
+    for (const CheckedProgram &p : CHECKED_PROGRAMS)
+        names += (names.empty() ? "" : " ") + std::string(p.program);
+    return names;
+}

@@ -207,10 +207,7 @@ TEST_P(WebProgramTest, APageThatCannotRunItsProgramSaysWhy)
 // Every program the game builds, as the build's list names them, has its checks here.
 TEST(WebPrograms, EveryProgramOfTheGameIsChecked)
 {
-    std::string names;
-    for (const CheckedProgram &p : CHECKED_PROGRAMS)
-        names += (names.empty() ? "" : " ") + std::string(p.program);
-    EXPECT_EQ(names, ARCADE_GAME_PROGRAMS);
+    EXPECT_EQ(checked_program_names(), ARCADE_GAME_PROGRAMS);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, WebProgramTest, ::testing::ValuesIn(CHECKED_PROGRAMS),

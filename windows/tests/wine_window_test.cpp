@@ -99,10 +99,7 @@ TEST_P(WineProgramTest, StartsWithTheMemoryAbove4GBDoTheSame)
 // Every program the game builds, as the build's list names them, has its checks here.
 TEST(WinePrograms, EveryProgramOfTheGameIsChecked)
 {
-    std::string checked;
-    for (const CheckedProgram &p : CHECKED_PROGRAMS)
-        checked += (checked.empty() ? "" : " ") + std::string(p.program);
-    EXPECT_EQ(checked, ARCADE_GAME_PROGRAMS);
+    EXPECT_EQ(checked_program_names(), ARCADE_GAME_PROGRAMS);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, WineProgramTest, ::testing::ValuesIn(CHECKED_PROGRAMS),
