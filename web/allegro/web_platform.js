@@ -251,17 +251,17 @@ var WebPagePlatform = {
     document.title = UTF8ToString(title);
   },
 
-  web_page_count__deps: ['$WebPage'],
+  web_page_count__deps: ['$WebPage', '$WebPageNames'],
   web_page_count: function(counter, n) {
     var stats = WebPage.stats();
-    if (counter === 0) {
+    if (counter === WebPageNames.COUNT_SHOWN) {
       stats.shown += n;
       stats.lastShownAt = performance.now();
       if (stats.firstShownAt === undefined) stats.firstShownAt = stats.lastShownAt;
       stats.shownTimes[(stats.shown - 1) % WebPage.SHOWN_TIMES] = stats.lastShownAt;
     }
-    else if (counter === 1) stats.ticks += n;
-    else stats.presents += n;
+    else if (counter === WebPageNames.COUNT_TICKS) stats.ticks += n;
+    else if (counter === WebPageNames.COUNT_PRESENTS) stats.presents += n;
   },
 };
 

@@ -7,10 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "web_internal.h"
-
-/* The longest a program runs without giving the page a turn, when it shows pictures. */
-#define LONGEST_WITHOUT_TURN_MS 50.0
+#include "web_turns.h"
 
 static BITMAP *web_screen = NULL;
 static unsigned char *screen_pixels = NULL;   /* the screen's memory */
@@ -34,7 +31,7 @@ static void web_blit_to_screen(BITMAP *source, BITMAP *dest, int source_x, int s
                                int dest_y, int width, int height)
 {
    memory_blit(source, dest, source_x, source_y, dest_x, dest_y, width, height);
-   _web_screen_shown();
+   _web_picture_shown();
 }
 
 /* Where a colour's field of a 15, 16 or 24-bit pixel lands in the library's 32-bit conversion,
@@ -83,40 +80,20 @@ static void convert_screen(void)
 }
 
 /* True when the screen changed since it was last put on the canvas. */
-int _web_screen_dirty(void)
+static int screen_changed(void)
 {
    return web_screen && screen_dirty;
 }
 
 /* Puts a changed screen on the canvas once an animation frame has passed. */
-void _web_present_if_due(void)
+static void show_screen(void)
 {
-   if (!_web_screen_dirty() || !web_page_frame_due())
+   if (!screen_changed() || !web_page_frame_due())
       return;
    convert_screen();
    web_page_present(canvas_pixels, web_screen->w, web_screen->h);
    web_page_count(WEB_COUNT_PRESENTS, 1);
    screen_dirty = FALSE;
-}
-
-/* After a picture was shown: a loop that has given the page no turn for a while gets one, so that
- * input and the canvas still get through while it runs behind. */
-void _web_screen_shown(void)
-{
-   _web_enter();
-   web_page_count(WEB_COUNT_SHOWN, 1);
-   if (web_page_clock() - _web_last_turn >= LONGEST_WITHOUT_TURN_MS)
-      _web_take_turn();
-}
-
-/* Waits for the next animation frame, where a changed screen goes on the canvas. */
-void web_wait_for_display(void)
-{
-   _web_enter();
-   web_page_sleep(-1, TRUE, FALSE);
-   _web_last_turn = web_page_clock();
-   _web_present_if_due();
-   _web_pump();
 }
 
 /* Makes the screen: 640x480 or any size, windowed, in 15, 16, 24 or 32 bits. */
@@ -147,6 +124,8 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
    gfx_web.w = w;
    gfx_web.h = h;
    screen_dirty = TRUE;
+   web_parts.show_screen = show_screen;
+   web_parts.screen_changed = screen_changed;
    return web_screen;
 }
 
@@ -154,6 +133,8 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
 static void web_gfx_exit(BITMAP *bmp)
 {
    (void)bmp;
+   web_parts.show_screen = NULL;
+   web_parts.screen_changed = NULL;
    if (to_32_bits)
       _release_colorconv_blitter(to_32_bits);
    free(converted);

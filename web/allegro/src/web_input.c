@@ -1,14 +1,13 @@
 /* The page's keyboard and mouse: the page queues its events, and the program takes them at each
- * turn it gives the page. A key or button released before the program could see it pressed stays
- * pressed until the program has come back after a poll of the keyboard or a tick of the timer that
- * followed the press, so that a tap shorter than a tick still counts. The pointer leaving the canvas is the pointer leaving the
- * window: it keeps its place until it comes in again, at its new place. */
+ * turn it gives the page (web_turns.c). A key or button released before the program could see it
+ * pressed stays pressed until it has (see _web_seen_since), so that a tap shorter than a tick
+ * still counts; only the later events of that key or button wait behind the release. The pointer
+ * leaving the canvas is the pointer leaving the window: it keeps its place until it comes in
+ * again, at its new place. */
 
-#include "web_internal.h"
+#include <string.h>
 
-/* A loop that polls the keyboard this long without any other turn to the page is waiting for a
- * key: it then sleeps until input comes or an animation frame passes. */
-#define WAITING_POLLS_MS 8.0
+#include "web_turns.h"
 
 /* The mouse buttons, as the library numbers them. */
 #define BUTTONS 3
@@ -48,40 +47,42 @@ static const struct {
    {"ScrollLock", KEY_SCRLOCK}, {"NumLock", KEY_NUMLOCK}, {"CapsLock", KEY_CAPSLOCK},
 };
 
-/* Counts the times the program came back to the page's drivers after a poll or a tick had been
- * handed to it: the count when each key and button was last pressed. */
-static int seen_count = 1;
-static int seen_pending = FALSE;
-static int key_pressed_at[KEY_MAX];
-static int button_pressed_at[BUTTONS];
-/* An event taken from the page and not yet handed over. */
-static int held_event[4];
-static int event_held = FALSE;
+/* The controls an event belongs to: each key by its scancode, then each button, then the pointer. */
+#define BUTTON_CONTROL(b) (KEY_MAX + (b))
+#define POINTER_CONTROL (KEY_MAX + BUTTONS)
+#define CONTROLS (POINTER_CONTROL + 1)
+/* The most events taken from the page that wait to be handed over; more wait on the page's side. */
+#define WAITING_MOST 256
 
-/* A poll or a tick has been handed to the program: what it held is seen once the program has run
- * and comes back to the drivers. */
-void _web_input_seen(void)
-{
-   seen_pending = TRUE;
-}
+/* What the program had seen when each key and button was last pressed. */
+static struct web_mark pressed_at[CONTROLS];
+/* Events taken from the page and not yet handed over, in the order they came. */
+static int waiting[WAITING_MOST][4];
+static int waiting_count;
+/* The keyboard and the mouse, while installed: the input is lent to the turns while either is. */
+static int users;
 
-/* The program comes back to the drivers, having seen what it was handed. */
-void _web_enter(void)
+/* The control an event belongs to, or -1 for an event out of range. */
+static int control_of(const int *event)
 {
-   if (seen_pending) {
-      seen_count++;
-      seen_pending = FALSE;
+   switch (event[0]) {
+      case WEB_KEY_DOWN:
+      case WEB_KEY_UP:
+         return event[1] > 0 && event[1] < KEY_MAX ? event[1] : -1;
+      case WEB_BUTTON_DOWN:
+      case WEB_BUTTON_UP:
+         return event[1] >= 0 && event[1] < BUTTONS ? BUTTON_CONTROL(event[1]) : -1;
+      case WEB_POINTER_IN:
+      case WEB_POINTER_OUT:
+         return POINTER_CONTROL;
    }
+   return -1;
 }
 
-/* True when the event would undo a press that no poll or tick has come after. */
-static int too_soon(const int *event)
+/* True when the event is a release of a press the program has not seen yet. */
+static int too_soon(const int *event, int control)
 {
-   if (event[0] == WEB_KEY_UP && event[1] > 0 && event[1] < KEY_MAX)
-      return key_pressed_at[event[1]] == seen_count;
-   if (event[0] == WEB_BUTTON_UP && event[1] >= 0 && event[1] < BUTTONS)
-      return button_pressed_at[event[1]] == seen_count;
-   return FALSE;
+   return (event[0] == WEB_KEY_UP || event[0] == WEB_BUTTON_UP) && !_web_seen_since(&pressed_at[control]);
 }
 
 /* Places the pointer at (x, y) within the screen. */
@@ -98,13 +99,12 @@ static void hand_over(const int *event)
 {
    switch (event[0]) {
       case WEB_KEY_DOWN:
-         if (keyboard_driver && event[1] > 0 && event[1] < KEY_MAX) {
-            key_pressed_at[event[1]] = seen_count;
+         _web_mark(&pressed_at[event[1]]);
+         if (keyboard_driver)
             _handle_key_press(event[2], event[1]);
-         }
          break;
       case WEB_KEY_UP:
-         if (keyboard_driver && event[1] > 0 && event[1] < KEY_MAX)
+         if (keyboard_driver)
             _handle_key_release(event[1]);
          break;
       case WEB_POINTER_IN:
@@ -115,62 +115,78 @@ static void hand_over(const int *event)
          _mouse_on = FALSE;
          break;
       case WEB_BUTTON_DOWN:
-         if (event[1] >= 0 && event[1] < BUTTONS) {
-            button_pressed_at[event[1]] = seen_count;
-            _mouse_b |= 1 << event[1];
-         }
+         _web_mark(&pressed_at[BUTTON_CONTROL(event[1])]);
+         _mouse_b |= 1 << event[1];
          break;
       case WEB_BUTTON_UP:
-         if (event[1] >= 0 && event[1] < BUTTONS)
-            _mouse_b &= ~(1 << event[1]);
+         _mouse_b &= ~(1 << event[1]);
          break;
    }
    if (event[0] >= WEB_POINTER_IN && mouse_driver)
       _handle_mouse_input();
 }
 
-/* Hands over the events in the order they came, up to the first release that comes too soon. */
-void _web_deliver_input(void)
+/* Takes the events that came from the page and hands them over in the order they came, but for a
+ * release of a press not yet seen and the later events of its key or button, which wait. */
+static void take_input(void)
 {
-   for (;;) {
-      if (!event_held) {
-         if (!web_page_next_event(held_event))
-            return;
-         event_held = TRUE;
+   char held[CONTROLS];
+   int i, kept = 0;
+   while (waiting_count < WAITING_MOST && web_page_next_event(waiting[waiting_count]))
+      waiting_count++;
+   memset(held, 0, sizeof held);
+   for (i = 0; i < waiting_count; i++) {
+      int control = control_of(waiting[i]);
+      if (control < 0)
+         continue;
+      if (held[control] || too_soon(waiting[i], control)) {
+         held[control] = TRUE;
+         if (kept != i)
+            memcpy(waiting[kept], waiting[i], sizeof waiting[i]);
+         kept++;
+         continue;
       }
-      if (too_soon(held_event))
-         return;
-      event_held = FALSE;
-      hand_over(held_event);
+      hand_over(waiting[i]);
+   }
+   waiting_count = kept;
+}
+
+/* Lends the turns the input, from the first of the keyboard and the mouse installed. */
+static void start_input(void)
+{
+   if (users++ == 0) {
+      waiting_count = 0;
+      web_parts.take_input = take_input;
    }
 }
 
-/* Tells the page the names of the keys. */
+/* Takes the input back once neither the keyboard nor the mouse is installed. */
+static void stop_input(void)
+{
+   if (--users == 0)
+      web_parts.take_input = NULL;
+}
+
+/* Tells the page the names of the keys, and takes the input. */
 static int web_keyboard_init(void)
 {
    unsigned int i;
    for (i = 0; i < sizeof key_names / sizeof key_names[0]; i++)
       web_page_name_key(key_names[i].code, key_names[i].scancode);
+   start_input();
    return 0;
 }
 
-/* Nothing to undo. */
+/* Leaves the input. */
 static void web_keyboard_exit(void)
 {
+   stop_input();
 }
 
-/* A poll: a turn for the page when the loop has only polled for a while, then the events that
- * came; a press handed over until now has been seen once the poll returns. */
+/* A poll: the page's turns decide whether it waits. */
 static void web_keyboard_poll(void)
 {
-   _web_enter();
-   if (web_page_clock() - _web_last_turn >= WAITING_POLLS_MS) {
-      _web_present_if_due();
-      web_page_sleep(-1, TRUE, TRUE);
-      _web_last_turn = web_page_clock();
-   }
-   _web_pump();
-   _web_input_seen();
+   _web_poll();
 }
 
 KEYBOARD_DRIVER keyboard_web =
@@ -191,12 +207,14 @@ KEYBOARD_DRIVER keyboard_web =
 static int web_mouse_init(void)
 {
    _mouse_on = FALSE;
+   start_input();
    return BUTTONS;
 }
 
-/* Nothing to undo. */
+/* Leaves the input. */
 static void web_mouse_exit(void)
 {
+   stop_input();
 }
 
 /* Moves the program's pointer; the page's own pointer stays where the hand put it. */

@@ -3,13 +3,14 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "web_internal.h"
+#include "web_turns.h"
 
 /* Starts listening to the page. */
 static int web_sys_init(void)
 {
    os_type = OSTYPE_UNKNOWN;
    web_page_start();
+   _web_turns_reset();
    return 0;
 }
 
@@ -53,7 +54,7 @@ static int web_sys_desktop_color_depth(void)
 /* Gives the page a turn. */
 static void web_sys_yield_timeslice(void)
 {
-   _web_take_turn();
+   _web_turn();
 }
 
 SYSTEM_DRIVER system_web =

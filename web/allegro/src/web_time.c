@@ -1,17 +1,9 @@
-/* The page's timer and sleeps. The page has no threads: the timer's callbacks run from the page's
- * clock whenever the program gives the page a turn (a sleep, a poll of the keyboard, a picture
- * shown), as many as are due, and a sleep hands the page the time it sleeps. */
+/* The page's timer. The page has no threads: the timer's callbacks run from the page's clock
+ * whenever the program gives the page a turn (web_turns.c), as many as are due. */
 
 #include <limits.h>
 
-#include "web_internal.h"
-
-/* Below this much time left, a precise sleep only takes turns instead of waiting for a timeout,
- * whose wake-up can come about a millisecond late. */
-#define PRECISE_MARGIN_MS 1.5
-/* A precise sleep puts the screen on the canvas only with this much time left (the conversion and
- * the canvas's own work take about a millisecond). */
-#define PRESENT_SPARE_MS 4.0
+#include "web_turns.h"
 
 /* The page's main thread can freeze (a busy machine, the browser's own work) while the program
  * waits for its turn; time beyond this between two runs of the timer is left out, as the time the
@@ -24,34 +16,30 @@ static double timer_start_ms;
 static long long timer_units_given;
 static double timer_last_run_ms;
 
-double _web_last_turn = 0;
+static int run_timer(void);
+static double next_tick(void);
 
-/* The timer counts from now. */
+/* The timer counts from now, and lends the page's turns its ticks. */
 static int web_timer_init(void)
 {
    timer_start_ms = timer_last_run_ms = web_page_clock();
    timer_units_given = 0;
+   web_parts.run_timer = run_timer;
+   web_parts.next_tick = next_tick;
    return 0;
 }
 
-/* Nothing to stop: the timer only runs within the program's turns. */
+/* Takes the ticks back from the page's turns. */
 static void web_timer_exit(void)
 {
+   web_parts.run_timer = NULL;
+   web_parts.next_tick = NULL;
 }
 
-/* Sleeps `time` milliseconds; with a callback, calls it again and again meanwhile. */
+/* Rests on the page. */
 static void web_timer_rest(unsigned int time, void (*callback)(void))
 {
-   double deadline = web_page_clock() + time;
-   _web_enter();
-   if (!callback) {
-      _web_sleep_until(deadline, FALSE);
-      return;
-   }
-   while (web_page_clock() < deadline) {
-      callback();
-      _web_take_turn();
-   }
+   _web_rest(time, callback);
 }
 
 TIMER_DRIVER timer_web =
@@ -81,16 +69,14 @@ static int calls_made(const long *before, long units)
 }
 
 /* Hands the timer the units of time that passed by the page's clock since it last ran, leaving out
- * what a freeze of the page took beyond LONGEST_COUNTED_GAP_MS. */
-int _web_run_timers(void)
+ * what a freeze of the page took beyond LONGEST_COUNTED_GAP_MS; returns the callbacks run. */
+static int run_timer(void)
 {
    long before[MAX_TIMERS];
    long long due, left;
    int i, calls = 0;
    double now;
 
-   if (timer_driver != &timer_web)
-      return 0;
    now = web_page_clock();
    if (now - timer_last_run_ms > LONGEST_COUNTED_GAP_MS)
       timer_start_ms += now - timer_last_run_ms - LONGEST_COUNTED_GAP_MS;
@@ -106,60 +92,22 @@ int _web_run_timers(void)
       timer_units_given += units;
       left -= units;
    }
-   if (calls > 0) {
+   if (calls > 0)
       web_page_count(WEB_COUNT_TICKS, calls);
-      _web_input_seen();
-   }
    return calls;
 }
 
-/* Sleeps on the page's side and notes the turn the page had. */
-static void page_sleep(double ms, int wake_at_frame)
+/* When the next callback is due: its counter's units after those handed out so far, and half a
+ * unit more so that the clock then surely counts them; below 0 when no callback is queued. */
+static double next_tick(void)
 {
-   web_page_sleep(ms, wake_at_frame, FALSE);
-   _web_last_turn = web_page_clock();
+   long fewest = LONG_MAX;
+   int i;
+   for (i = 0; i < MAX_TIMERS; i++)
+      if ((_timer_queue[i].proc || _timer_queue[i].param_proc) && _timer_queue[i].speed > 0)
+         fewest = MIN(fewest, MAX(_timer_queue[i].counter, 0L));
+   if (fewest == LONG_MAX)
+      return -1;
+   return timer_start_ms + (timer_units_given + fewest + 0.5) * (1000.0 / TIMERS_PER_SECOND);
 }
 
-/* The input first, so that a tick handed over with it sees it. */
-void _web_pump(void)
-{
-   _web_deliver_input();
-   _web_run_timers();
-}
-
-/* A turn of the page with no sleep. */
-void _web_take_turn(void)
-{
-   _web_enter();
-   _web_present_if_due();
-   page_sleep(0, FALSE);
-   _web_pump();
-}
-
-/* Sleeps in steps, putting a changed screen on the canvas at each animation frame; a precise
- * sleep does that only while it has time to spare, so that the work never makes it late. */
-void _web_sleep_until(double deadline, int precise)
-{
-   for (;;) {
-      double left = deadline - web_page_clock();
-      if (!precise || left > PRESENT_SPARE_MS) {
-         _web_present_if_due();
-         left = deadline - web_page_clock();
-      }
-      if (left <= 0)
-         break;
-      if (precise && left <= PRECISE_MARGIN_MS)
-         page_sleep(0, FALSE);
-      else
-         page_sleep(precise ? left - PRECISE_MARGIN_MS : left, _web_screen_dirty());
-      _web_pump();
-   }
-   _web_pump();
-}
-
-/* A wait that elsewhere polls a clock: slept through here, ending on time. */
-void web_wait_precisely(double ms)
-{
-   _web_enter();
-   _web_sleep_until(web_page_clock() + ms, TRUE);
-}
