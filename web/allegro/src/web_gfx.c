@@ -15,6 +15,7 @@ static uint32_t *converted = NULL;            /* the screen in 32 bits, for othe
 static unsigned char *canvas_pixels = NULL;   /* the canvas's bytes */
 static COLORCONV_BLITTER_FUNC *to_32_bits = NULL;
 static int screen_dirty = FALSE;
+static int canvas_filled = FALSE;             /* a picture was put on the canvas */
 
 static void (*memory_blit)(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x,
                            int dest_y, int width, int height);
@@ -41,12 +42,15 @@ static int converted_shift(int shift)
    return shift == 0 ? 0 : (shift <= 8 ? 8 : 16);
 }
 
-/* The screen as the canvas's bytes. */
-static void convert_screen(void)
+/* The screen as the canvas's bytes (red, green, blue, alpha in memory order); true when they
+ * differ from the picture already on the canvas. */
+static int convert_screen(void)
 {
    int depth = bitmap_color_depth(web_screen);
    int w = web_screen->w, h = web_screen->h;
    const uint32_t *source;
+   uint32_t *out = (uint32_t *)canvas_pixels;
+   uint32_t differs = 0;
    int r_shift, g_shift, b_shift, i;
 
    if (depth == 32) {
@@ -69,14 +73,15 @@ static void convert_screen(void)
       g_shift = converted_shift(depth == 15 ? _rgb_g_shift_15 : depth == 16 ? _rgb_g_shift_16 : _rgb_g_shift_24);
       b_shift = converted_shift(depth == 15 ? _rgb_b_shift_15 : depth == 16 ? _rgb_b_shift_16 : _rgb_b_shift_24);
    }
+   /* The page is little-endian: red in the lowest byte, alpha in the highest. */
    for (i = 0; i < w * h; i++) {
       uint32_t p = source[i];
-      unsigned char *out = canvas_pixels + 4 * i;
-      out[0] = (p >> r_shift) & 0xFF;
-      out[1] = (p >> g_shift) & 0xFF;
-      out[2] = (p >> b_shift) & 0xFF;
-      out[3] = 0xFF;
+      uint32_t rgba = ((p >> r_shift) & 0xFF) | (((p >> g_shift) & 0xFF) << 8) | (((p >> b_shift) & 0xFF) << 16) |
+                      0xFF000000u;
+      differs |= out[i] ^ rgba;
+      out[i] = rgba;
    }
+   return differs != 0;
 }
 
 /* True when the screen changed since it was last put on the canvas. */
@@ -85,15 +90,18 @@ static int screen_changed(void)
    return web_screen && screen_dirty;
 }
 
-/* Puts a changed screen on the canvas once an animation frame has passed. */
+/* Puts a changed screen on the canvas once an animation frame has passed, unless it is the
+ * picture the canvas already shows. */
 static void show_screen(void)
 {
    if (!screen_changed() || !web_page_frame_due())
       return;
-   convert_screen();
+   screen_dirty = FALSE;
+   if (!convert_screen() && canvas_filled)
+      return;
+   canvas_filled = TRUE;
    web_page_present(canvas_pixels, web_screen->w, web_screen->h);
    web_page_count(WEB_COUNT_PRESENTS, 1);
-   screen_dirty = FALSE;
 }
 
 /* Makes the screen: 640x480 or any size, windowed, in 15, 16, 24 or 32 bits. */
@@ -106,7 +114,8 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
       return NULL;
    }
    screen_pixels = calloc((size_t)w * h, bytes);
-   canvas_pixels = malloc((size_t)w * h * 4);
+   canvas_pixels = calloc((size_t)w * h, 4);
+   canvas_filled = FALSE;
    if (color_depth != 32) {
       converted = malloc((size_t)w * h * 4);
       to_32_bits = _get_colorconv_blitter(color_depth, 32);
