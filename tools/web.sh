@@ -1,12 +1,12 @@
 #!/bin/sh
 # Builds the games for web browsers on Debian and makes their static site in build-web/site/
-# (index.html, a page per program, each program's .js and .wasm, the icons and pictures) and its
-# zip, build-web/arcade-games-<version>-web.zip, for any static web host. Installs what is missing,
-# builds Allegro 4.4.3.1 for WebAssembly from the checked copy of its source in allegro/ with the
-# web platform in web/allegro/, draws the icons with a Linux build of the games (--icons FOLDER
-# takes them from a Linux build's packaging/icons/hicolor instead), then builds the eight programs
-# with Emscripten. --serve then serves the site on 127.0.0.1 (port 8000, or the next free one)
-# until Ctrl+C.
+# (index.html, a page per program, each program's <program>-<hash>.js and .wasm, the icons and
+# pictures) and its zip, build-web/arcade-games-<version>-web.zip, for any static web host.
+# Installs what is missing, builds Allegro 4.4.3.1 for WebAssembly from the checked copy of its
+# source in allegro/ with the web platform in web/allegro/, draws the icons with a Linux build of
+# the games (--icons FOLDER takes them from a Linux build's packaging/icons/hicolor instead), then
+# builds the eight programs with Emscripten. --serve then serves the site on 127.0.0.1 (port 8000,
+# or the next free one) until Ctrl+C.
 #   sh tools/web.sh [--icons FOLDER] [--serve]
 set -eu
 cd "$(dirname "$0")/.."
@@ -70,12 +70,16 @@ emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DARCADE_ALLEGRO_ROOT="$
     -DARCADE_ICON_DIR="$icons" -DARCADE_TESTS=OFF >/dev/null
 cmake --build "$out" -j"$JOBS"
 
-# Every listed program's page, script and wasm must be on the site, and the zip beside it.
+# Every listed program's page must be on the site with the script and wasm it names, and the zip
+# beside it.
 site="$out/site"
 programs=$(awk '/^[a-z]/ { print $1 }' packaging/programs.txt)
 for program in $programs; do
-    for file in "$program.html" "$program.js" "$program.wasm"; do
-        [ -s "$site/$file" ] || { echo "web.sh: the site lacks $file" >&2; exit 1; }
+    [ -s "$site/$program.html" ] || { echo "web.sh: the site lacks $program.html" >&2; exit 1; }
+    file=$(sed -n 's/.* data-program-file="\([^"]*\)".*/\1/p' "$site/$program.html")
+    [ -n "$file" ] || { echo "web.sh: $program.html names no program file" >&2; exit 1; }
+    for part in "$file.js" "$file.wasm"; do
+        [ -s "$site/$part" ] || { echo "web.sh: the site lacks $part, which $program.html names" >&2; exit 1; }
     done
 done
 [ -s "$site/index.html" ] || { echo "web.sh: the site lacks index.html" >&2; exit 1; }

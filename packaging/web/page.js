@@ -1,6 +1,7 @@
 // The page of one program: checks that the browser can run it, gives the program its Module (the
-// canvas, where its messages go, what happens when it ends or fails), loads <program>.js, and
-// keeps the canvas at the largest whole scale that fits the window.
+// canvas, where its messages go, what happens when it ends or fails), loads the program's script
+// and WebAssembly (<program>-<hash>.js and .wasm, the page's data-program-file naming the pair),
+// and keeps the canvas at the largest whole scale that fits the window.
 var Module;
 (function () {
   'use strict';
@@ -13,6 +14,8 @@ var Module;
   var MAX_MESSAGES = 20;
 
   var program = document.body.getAttribute('data-program');
+  // The program's files without their extension: the script and WebAssembly of one build.
+  var programFile = document.body.getAttribute('data-program-file');
   var stage = document.getElementById('stage');
   var canvas = document.getElementById('screen');
   var panel = document.getElementById('panel');
@@ -126,7 +129,7 @@ var Module;
 
   // Loads the program's script, which starts the program; a failed load is said on the page.
   function loadProgram() {
-    var file = program + '.js';
+    var file = programFile + '.js';
     var script = document.createElement('script');
     script.src = file;
     script.onerror = function () {
@@ -160,10 +163,11 @@ var Module;
     onAbort: function (what) {
       finish(program + ' stopped with a failure' + (what ? ': ' + what : '') + '.', true);
     },
-    // Fetches and compiles the program's WebAssembly itself, so that a file that cannot be had is
-    // said on the page (the compiling starts while it downloads, where the server names its type).
+    // Fetches and compiles the program's WebAssembly itself, the one of the script's build, so that
+    // a file that cannot be had is said on the page (the compiling starts while it downloads, where
+    // the server names its type).
     instantiateWasm: function (imports, receive) {
-      var file = program + '.wasm';
+      var file = programFile + '.wasm';
       fetch(file).then(function (response) {
         if (!response.ok) {
           throw new Error('the server answered ' + response.status);

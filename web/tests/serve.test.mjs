@@ -1,0 +1,175 @@
+// The site's web server (web/serve.mjs) on a folder of its own: its answers to a table of requests
+// (types, validators, caching, 304, 404, 421), and a file deleted and written again while requests
+// for it run, which may fail those requests but never the server.
+//   node --test web/tests/serve.test.mjs
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { request } from 'node:http';
+import { mkdtempSync, mkdirSync, rmSync, symlinkSync, unlinkSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { Worker } from 'node:worker_threads';
+import { serveSite } from '../serve.mjs';
+
+// The longest one request may take before the test says it got no answer.
+const ANSWER_MS = 5000;
+const HASHED_WASM = 'turret-0123456789ab.wasm';
+const HASHED_JS = 'turret-0123456789ab.js';
+const CACHE_FOR_GOOD = 'public, max-age=31536000, immutable';
+// The file the churn test deletes and writes again, its size (large enough that answers are read
+// in several pieces), how long the churn goes on and how many requests run at once.
+const CHURN_FILE = 'churn.js';
+const CHURN_BYTES = 192 * 1024;
+const CHURN_MS = 3000;
+const CHURN_CLIENTS = 8;
+const CHURN_WORKER = `
+  const { unlinkSync, writeFileSync } = require('node:fs');
+  const { workerData: { path, bytes, ms } } = require('node:worker_threads');
+  const content = Buffer.alloc(bytes, 'x');
+  for (const end = Date.now() + ms; Date.now() < end;) {
+    try { unlinkSync(path); } catch {}
+    writeFileSync(path, content.subarray(0, bytes / 2));
+    writeFileSync(path, content);
+  }`;
+
+let outside;
+let root;
+let site;
+
+before(async () => {
+  outside = mkdtempSync(join(tmpdir(), 'serve-test-'));
+  root = join(outside, 'site');
+  mkdirSync(join(root, 'pictures'), { recursive: true });
+  writeFileSync(join(outside, 'secret.txt'), 'outside the site\n');
+  writeFileSync(join(root, 'index.html'), '<!DOCTYPE html><title>list</title>\n');
+  writeFileSync(join(root, 'page.js'), 'var page;\n');
+  writeFileSync(join(root, HASHED_JS), 'var Module;\n');
+  writeFileSync(join(root, HASHED_WASM), Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
+  writeFileSync(join(root, 'pictures', 'turret.png'), 'not really a picture');
+  symlinkSync(join(outside, 'secret.txt'), join(root, 'secret.txt'));
+  site = await serveSite(root);
+});
+
+after(() => {
+  site?.server.close();
+  site?.server.closeAllConnections();
+  rmSync(outside, { recursive: true, force: true });
+});
+
+// Sends one request for the raw path (sent as it is, dots and all); resolves to its status,
+// headers and body, or rejects when the answer is cut or does not come in ANSWER_MS.
+function fetchRaw(path, { method = 'GET', headers = {} } = {}) {
+  return new Promise((done, fail) => {
+    const req = request({ host: '127.0.0.1', port: site.port, path, method, agent: false,
+      headers: { Host: `127.0.0.1:${site.port}`, ...headers } }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('aborted', () => fail(new Error(`the answer for ${path} was cut`)));
+      response.on('error', fail);
+      response.on('end', () => done({ status: response.statusCode, headers: response.headers,
+        body: Buffer.concat(chunks) }));
+    });
+    req.setTimeout(ANSWER_MS, () => req.destroy(new Error(`no answer for ${path} in ${ANSWER_MS} ms`)));
+    req.on('error', fail);
+    req.end();
+  });
+}
+
+// Each case: a request (path, and headers, which may be made from the answer to a first plain
+// request for the same path), and what its answer must have. Every answer must carry nosniff.
+const CASES = [
+  { name: 'a hashed program wasm is typed and cached for good', path: `/${HASHED_WASM}`,
+    status: 200, type: 'application/wasm', cache: CACHE_FOR_GOOD, validators: true },
+  { name: 'a hashed program script is cached for good', path: `/${HASHED_JS}`,
+    status: 200, type: 'text/javascript; charset=utf-8', cache: CACHE_FOR_GOOD, validators: true },
+  { name: 'an unhashed script is revalidated', path: '/page.js',
+    status: 200, type: 'text/javascript; charset=utf-8', cache: 'no-cache', validators: true },
+  { name: 'the folder gives its index, revalidated', path: '/',
+    status: 200, type: 'text/html; charset=utf-8', cache: 'no-cache', validators: true },
+  { name: 'a HEAD has the headers without the body', path: `/${HASHED_WASM}`, method: 'HEAD',
+    status: 200, cache: CACHE_FOR_GOOD, validators: true, empty: true },
+  { name: 'a matching If-None-Match gives 304', path: '/page.js',
+    headers: (first) => ({ 'If-None-Match': first.headers.etag }),
+    status: 304, cache: 'no-cache', validators: true, empty: true },
+  { name: 'a matching If-None-Match among others gives 304', path: `/${HASHED_WASM}`,
+    headers: (first) => ({ 'If-None-Match': `"other", W/${first.headers.etag}` }),
+    status: 304, cache: CACHE_FOR_GOOD, validators: true, empty: true },
+  { name: 'another If-None-Match gives the file', path: '/page.js',
+    headers: () => ({ 'If-None-Match': '"other"' }), status: 200, validators: true },
+  { name: 'If-Modified-Since at the file\'s time gives 304', path: '/pictures/turret.png',
+    headers: (first) => ({ 'If-Modified-Since': first.headers['last-modified'] }),
+    status: 304, validators: true, empty: true },
+  { name: 'If-None-Match wins over If-Modified-Since', path: '/page.js',
+    headers: (first) => ({ 'If-None-Match': '"other"', 'If-Modified-Since': first.headers['last-modified'] }),
+    status: 200, validators: true },
+  { name: 'a missing file is 404', path: '/missing.js', status: 404 },
+  { name: 'a path out of the folder is 404', path: '/../secret.txt', status: 404 },
+  { name: 'an escaped path out of the folder is 404', path: '/%2e%2e/secret.txt', status: 404 },
+  { name: 'a link out of the folder is 404', path: '/secret.txt', status: 404 },
+  { name: 'a foreign Host is 421', path: '/page.js', headers: () => ({ Host: 'attacker.example' }),
+    status: 421 },
+  { name: 'a foreign Host at the port is 421', path: '/page.js',
+    headers: () => ({ Host: `attacker.example:${site.port}` }), status: 421 },
+  { name: 'the right name at another port is 421', path: '/page.js',
+    headers: () => ({ Host: `127.0.0.1:${site.port + 1}` }), status: 421 },
+  { name: 'localhost at the port is served', path: '/page.js',
+    headers: () => ({ Host: `localhost:${site.port}` }), status: 200, cache: 'no-cache' },
+];
+
+for (const c of CASES) {
+  test(c.name, async () => {
+    const first = c.headers ? await fetchRaw(c.path) : null;
+    const got = await fetchRaw(c.path, { method: c.method, headers: c.headers ? c.headers(first) : {} });
+    const what = `${c.method || 'GET'} ${c.path}`;
+    assert.equal(got.status, c.status, `${what}: status`);
+    assert.equal(got.headers['x-content-type-options'], 'nosniff', `${what}: nosniff`);
+    if (c.type) assert.equal(got.headers['content-type'], c.type, `${what}: type`);
+    if (c.cache) assert.equal(got.headers['cache-control'], c.cache, `${what}: Cache-Control`);
+    if (c.validators) {
+      assert.match(got.headers.etag || '', /^"[^"]+"$/, `${what}: ETag`);
+      assert.ok(!Number.isNaN(Date.parse(got.headers['last-modified'])), `${what}: Last-Modified`);
+    }
+    if (c.empty) assert.equal(got.body.length, 0, `${what}: body`);
+    if (c.status === 200 && !c.empty) {
+      assert.equal(got.body.length, Number(got.headers['content-length']), `${what}: body length`);
+    }
+  });
+}
+
+test('a file deleted and written again while it is requested never stops the server', async () => {
+  const path = join(root, CHURN_FILE);
+  writeFileSync(path, Buffer.alloc(CHURN_BYTES, 'x'));
+  const seen = { 200: 0, 404: 0, cut: 0 };
+  let churning = true;
+  // Deletes the file and writes it again, half and then whole, in a thread of its own (so that it
+  // runs while the server is between any two of its steps), until the time is up.
+  const churn = new Promise((done, fail) => {
+    const worker = new Worker(CHURN_WORKER, { eval: true, workerData: { path, bytes: CHURN_BYTES, ms: CHURN_MS } });
+    worker.on('error', fail);
+    worker.on('exit', () => { churning = false; done(); });
+  });
+  // Requests the file again and again while the churn goes on; each answer is the whole file, a
+  // 404, or cut.
+  const client = async () => {
+    while (churning) {
+      let got;
+      try {
+        got = await fetchRaw(`/${CHURN_FILE}`);
+      } catch (error) {
+        assert.match(error.message, /cut|ECONNRESET|socket hang up/, 'a request failed otherwise than cut');
+        seen.cut++;
+        continue;
+      }
+      assert.ok(got.status === 200 || got.status === 404, `the answer during the churn was ${got.status}`);
+      if (got.status === 200) {
+        assert.equal(got.body.length, Number(got.headers['content-length']), 'a 200 came short of its length');
+      }
+      seen[got.status]++;
+    }
+  };
+  await Promise.all([churn, ...Array.from({ length: CHURN_CLIENTS }, client)]);
+  console.log(`during the churn: ${JSON.stringify(seen)}`);
+  assert.ok(seen[200] > 0, `no request was served during the churn (${JSON.stringify(seen)})`);
+  const still = await fetchRaw('/page.js');
+  assert.equal(still.status, 200, 'the server no longer answers after the churn');
+});
