@@ -36,6 +36,29 @@ static void web_timer_exit(void)
    web_parts.next_tick = NULL;
 }
 
+/* Queues a callback in the library's own queue once the callbacks already queued have had the
+ * time up to now, so that the new one counts from now. */
+static int web_install_int(void (*proc)(void), long speed)
+{
+   int result;
+   _web_pump();
+   timer_web.install_int = NULL;
+   result = install_int_ex(proc, speed);
+   timer_web.install_int = web_install_int;
+   return result;
+}
+
+/* The same for a callback with a parameter. */
+static int web_install_param_int(void (*proc)(void *param), void *param, long speed)
+{
+   int result;
+   _web_pump();
+   timer_web.install_param_int = NULL;
+   result = install_param_int_ex(proc, param, speed);
+   timer_web.install_param_int = web_install_param_int;
+   return result;
+}
+
 /* Rests on the page. */
 static void web_timer_rest(unsigned int time, void (*callback)(void))
 {
@@ -50,8 +73,8 @@ TIMER_DRIVER timer_web =
    "Page clock",
    web_timer_init,
    web_timer_exit,
-   NULL, NULL,                  /* install_int, remove_int: the library's own queue */
-   NULL, NULL,                  /* install_param_int, remove_param_int */
+   web_install_int, NULL,       /* install_int (into the library's own queue), remove_int */
+   web_install_param_int, NULL, /* install_param_int, remove_param_int */
    NULL, NULL,                  /* can_simulate_retrace, simulate_retrace */
    web_timer_rest
 };

@@ -159,13 +159,19 @@ void _web_pump(void)
    }
 }
 
+/* A turn of the page with no sleep, for a program already entered. */
+static void turn(void)
+{
+   show_screen();
+   page_sleep(0, FALSE, FALSE);
+   _web_pump();
+}
+
 /* A turn of the page with no sleep. */
 void _web_turn(void)
 {
    _web_enter();
-   show_screen();
-   page_sleep(0, FALSE, FALSE);
-   _web_pump();
+   turn();
 }
 
 /* Counts the picture; a loop that has given the page no turn for a while gets one. */
@@ -176,9 +182,9 @@ void _web_picture_shown(void)
    showing_pictures = TRUE;
    picture_since_poll = TRUE;
    ticks_to_poll = 0;
-   if (web_page_clock() - last_turn >= LONGEST_WITHOUT_TURN_MS)
-      _web_turn();
    picture_pending = TRUE;
+   if (web_page_clock() - last_turn >= LONGEST_WITHOUT_TURN_MS)
+      turn();
 }
 
 /* Sleeps until input, the next tick or (with a changed screen) the next frame, or a while. */
@@ -203,8 +209,9 @@ void _web_poll(void)
    else
       wait_for_input();
    if (web_page_clock() - last_turn >= LONGEST_WITHOUT_TURN_MS)
-      _web_turn();
-   _web_pump();
+      turn();
+   else
+      _web_pump();
    poll_or_tick_pending = TRUE;
 }
 
