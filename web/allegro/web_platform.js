@@ -20,6 +20,7 @@ var WebPagePlatform = {
     context: null,
     image: null,
     SHOWN_TIMES: 4096,  // the times of the last pictures shown that the counters keep
+    BUTTONS: 3,         // the mouse buttons the program knows
 
 
     // The program's counters, read by the page and its tests: the pictures shown (blits to the
@@ -77,6 +78,31 @@ var WebPagePlatform = {
       target.addEventListener(type, handler, options);
       WebPage.listeners.push([target, type, handler, options]);
     },
+
+    // Lets go of every key the page holds, as if each were released now.
+    releaseKeys: function() {
+      for (var scancode in WebPage.held) WebPage.push(2, scancode);
+      WebPage.held = {};
+    },
+
+    // Lets go of every key and mouse button the page holds: the page no longer hears their releases.
+    releaseAll: function() {
+      WebPage.releaseKeys();
+      for (var b = 0; b < WebPage.BUTTONS; b++)
+        if (WebPage.buttons & (1 << b)) WebPage.push(6, b);
+      WebPage.buttons = 0;
+    },
+
+    // Stops listening to the page: removes every listener, lets go of what was held and takes the
+    // canvas out of the page's keyboard order.
+    stopListening: function() {
+      WebPage.listeners.forEach(function(l) { l[0].removeEventListener(l[1], l[2], l[3]); });
+      WebPage.listeners = [];
+      WebPage.held = {};
+      WebPage.buttons = 0;
+      WebPage.pointerIn = false;
+      if (Module.canvas) Module.canvas.removeAttribute('tabindex');
+    },
   },
 
   web_page_start__deps: ['$WebPage', 'exit'],
@@ -96,12 +122,16 @@ var WebPagePlatform = {
     });
     WebPage.context = canvas.getContext('2d', {alpha: false});
     WebPage.stats();
-    // Keys go to the program from anywhere on the page; those it may use do nothing else, but the
-    // browser's own keys (with Ctrl, Alt or Meta, the function keys, Tab) keep their work.
+    // Keys go to the program while its canvas has the focus, which it takes now and at each click,
+    // so that the page's own links and buttons keep theirs. Those the program may use do nothing
+    // else, but the browser's own keys (with Ctrl, Alt or Meta, the function keys, Tab) keep their
+    // work.
+    canvas.tabIndex = 0;
+    canvas.focus({preventScroll: true});
     var own = function(e) {
       return !(e.ctrlKey || e.altKey || e.metaKey) && !/^F\d+$/.test(e.code) && e.code !== 'Tab';
     };
-    WebPage.listen(window, 'keydown', function(e) {
+    WebPage.listen(canvas, 'keydown', function(e) {
       var scancode = WebPage.scancodes[e.code];
       if (!scancode) return;
       if (own(e)) e.preventDefault();
@@ -109,18 +139,29 @@ var WebPagePlatform = {
       WebPage.held[scancode] = true;
       WebPage.push(1, scancode, e.key.length === 1 ? e.key.charCodeAt(0) : 0);
     });
-    WebPage.listen(window, 'keyup', function(e) {
+    WebPage.listen(canvas, 'keyup', function(e) {
       var scancode = WebPage.scancodes[e.code];
-      if (!scancode) return;
-      if (own(e)) e.preventDefault();
-      delete WebPage.held[scancode];
-      WebPage.push(2, scancode);
+      if (scancode) {
+        if (own(e)) e.preventDefault();
+        delete WebPage.held[scancode];
+        WebPage.push(2, scancode);
+      }
+      // macOS sends no release of a key let go while Meta is held: Meta's release lets go of all.
+      if (e.key === 'Meta' || e.key === 'OS') WebPage.releaseKeys();
     });
-    // A key held when the page loses the focus is let go, as a window's keys are.
-    WebPage.listen(window, 'blur', function() {
-      for (var scancode in WebPage.held) WebPage.push(2, scancode);
-      WebPage.held = {};
+    // What is held when the page, or the canvas, loses the focus, or the page is hidden, is let
+    // go, as a window's keys and buttons are: their releases would go elsewhere.
+    WebPage.listen(window, 'blur', WebPage.releaseAll);
+    WebPage.listen(canvas, 'blur', WebPage.releaseAll);
+    WebPage.listen(document, 'visibilitychange', function() {
+      if (document.hidden) WebPage.releaseAll();
     });
+    // The program ends at a failure as well: the page then no longer listens either.
+    var onAbort = Module.onAbort;
+    Module.onAbort = function(what) {
+      WebPage.stopListening();
+      if (onAbort) onAbort(what);
+    };
     // The pointer over the canvas, and out of it; held buttons keep it, as a window's grab does.
     var move = function(e) {
       var p = WebPage.place(e);
@@ -144,6 +185,7 @@ var WebPagePlatform = {
       var b = button(e);
       if (b < 0) return;
       e.preventDefault();
+      canvas.focus({preventScroll: true});
       move(e);
       WebPage.buttons |= 1 << b;
       WebPage.push(5, b);
@@ -172,8 +214,7 @@ var WebPagePlatform = {
 
   web_page_stop__deps: ['$WebPage'],
   web_page_stop: function() {
-    WebPage.listeners.forEach(function(l) { l[0].removeEventListener(l[1], l[2], l[3]); });
-    WebPage.listeners = [];
+    WebPage.stopListening();
     WebPage.queue = [];
   },
 

@@ -10,7 +10,11 @@
 //                         comma list of: nowasm (no WebAssembly object), abortwasm (every .wasm
 //                         request aborted). Answers once the page's document is parsed.
 //   shot                  the canvas's pixels: "W H RUNS", the runs of pixels (see shot())
-//   key down|up NAME      a key by Playwright's name (Enter, ArrowLeft, Numpad4, d)
+//   key down|up NAME      a key by Playwright's name (Enter, ArrowLeft, Numpad4, d, Tab, Meta), to
+//                         the element that has the focus
+//   tap CODE              a key's press and release (KeyboardEvent.code) in one task of the page,
+//                         to the element that has the focus
+//   mouse down|up         the left mouse button, where the pointer is
 //   pointer X Y           the pointer to game pixel (X, Y) of the canvas, however it is scaled;
 //                         answers the canvas's CSS scale
 //   pointer-out           the pointer to a place of the page outside the canvas
@@ -22,6 +26,11 @@
 //   hide | show           the tab hidden or shown again (see visibility() for how)
 //   show-for MS COUNTER   the tab shown again; answers "[COUNTED, ELAPSED_MS]": how much
 //                         Module.arcadeStats.COUNTER grew in the MS ms after, by the page's clock
+//   hold PATH             requests for the site's PATH are answered "204 No Content" from now on,
+//                         which leaves the page where it is, and kept
+//   held                  answers the URL of the first request kept, once one came
+//   release               requests for the held PATH go to the server again
+//   url PATH              answers the page's URL once it is the site's PATH (a navigation done)
 //   close                 closes the page
 import { createInterface } from 'node:readline';
 import { chromium } from 'playwright-core';
@@ -48,6 +57,9 @@ let context = null;
 let page = null;
 let cdp = null;
 let errors = [];
+// The requests held by `hold`, and the calls waiting for the first of them.
+let held = [];
+let heldWaiters = [];
 
 // Writes one answer line.
 function answer(ok, text) {
@@ -94,6 +106,8 @@ async function closePage() {
 async function open(w, h, flags, where) {
   await closePage();
   errors = [];
+  held = [];
+  heldWaiters = [];
   context = await browser.newContext({ viewport: { width: w, height: h } });
   const p = await context.newPage();
   page = p;
@@ -202,6 +216,35 @@ async function visibility(hidden, ms = 0, counter = '') {
   return counted ? JSON.stringify(counted) : '';
 }
 
+// Answers the page's requests for the site's path with no content, keeping them, until `release`.
+async function hold(where) {
+  await current().route(`http://127.0.0.1:${port}/${where}`, (route) => {
+    held.push(route.request().url());
+    heldWaiters.splice(0).forEach((wake) => wake());
+    return route.fulfill({ status: 204 });
+  });
+  return '';
+}
+
+// The URL of the first request held, once one came.
+async function firstHeld() {
+  if (!held.length) await new Promise((wake) => heldWaiters.push(wake));
+  return held[0];
+}
+
+// Lets the requests held go to the server again.
+async function release() {
+  await current().unrouteAll({ behavior: 'ignoreErrors' });
+  return '';
+}
+
+// The page's URL once it is the site's path.
+async function urlOnceAt(where) {
+  const p = current();
+  await p.waitForURL(`http://127.0.0.1:${port}/${where}`, { timeout: COMMAND_MS });
+  return p.url();
+}
+
 // Carries out one command line and gives its answer.
 async function run(line) {
   const [name, ...rest] = line.split(' ');
@@ -221,10 +264,19 @@ async function run(line) {
     case 'tap': {
       // A press and its release in one task of the page: they reach the program together.
       await current().evaluate((code) => {
-        for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { code, key: code }));
+        const to = document.activeElement || document.body;
+        for (const type of ['keydown', 'keyup']) to.dispatchEvent(new KeyboardEvent(type, { code, key: code, bubbles: true }));
       }, rest[0]);
       return '';
     }
+    case 'mouse':
+      if (rest[0] === 'down') await current().mouse.down();
+      else await current().mouse.up();
+      return '';
+    case 'hold': return hold(arg);
+    case 'held': return firstHeld();
+    case 'release': return release();
+    case 'url': return urlOnceAt(arg);
     case 'pointer': return pointer(Number(rest[0]), Number(rest[1]));
     case 'pointer-out': return pointerOut();
     case 'status': return status();

@@ -2,11 +2,14 @@
 // 127.0.0.1: several starts that each show the first picture as the game draws it, take one input,
 // end on Escape with the page saying "<program> ended (exit status 0)" and log no console error;
 // the game's pace (the rate of its counter over at least 5 s of play) and its pause while the tab
-// is hidden; and the page's message when WebAssembly is missing or the .wasm cannot be loaded.
+// is hidden; the page's message when WebAssembly is missing or the .wasm cannot be loaded; and the
+// page's input: nothing held stays held once the page stops hearing it, and the keys go to the game
+// only while its canvas has the focus, so that the page's own link works from the keyboard.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +58,25 @@ const double RETURN_SLACK = 3;
 const int TAP_END_MS = 5000;
 // A failure message comes within this time of the page's load.
 const int FAILURE_MS = 20000;
+// The page's input: the longest wait for the arena's passes (its counter "shown"); the passes
+// after which the shots in flight have left, those that must then go by with no new shot (three
+// times the 201 between the player's shots), and those the disc must stay in one place. Below the
+// disc's bottom row the
+// walled arena's only green is the player's shots, aimed straight down at AIM_Y.
+const int LET_GO_MS = 10000;
+const double LEFT_PASSES = 250;
+const double QUIET_PASSES = 650;
+const double STILL_PASSES = 25;
+const int BELOW_DISC_Y = 256;
+const int AIM_X = 320, AIM_Y = 470;
+// The disc is taken to have moved right once its left edge is past this column, and it must stop
+// short of this one (the arena's right edge is 640).
+const int DISC_MOVED_X0 = 310;
+const int DISC_STOP_X1 = 630;
+const Rgb PLAYER_GREEN{0, 255, 0};
+// The page's elements: the canvas and its "Back to the list" link.
+const char *const CANVAS = "document.getElementById('screen')";
+const char *const BACK_LINK = "document.querySelector('#back a')";
 // The arena's walled program, standing still with the pointer on its player, dies in its pass
 // 11413 (45.5 s): the page must tell its end with status -1 well within this time.
 const int ARENA_DEATH_MS = 120000;
@@ -470,6 +492,189 @@ TEST(WebEnd, TheWalledArenaEndsWithStatusMinusOneAtThePlayersDeath)
                       << " s; the page says: " << s.status();
     EXPECT_EQ(status, -1) << "the page says: " << s.status();
     EXPECT_EQ(s.console_errors(), "") << "the page logged errors";
+}
+
+// True when the player's green shows below its disc: a shot of the player in flight.
+bool shots_below_the_disc(const WindowShot &p)
+{
+    return p.count(PLAYER_GREEN, 0, BELOW_DISC_Y, p.w, p.h) > 0;
+}
+
+// The box of the player's green pixels.
+struct GreenBox {
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+    bool operator==(const GreenBox &o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
+};
+
+// Finds the player's green in a picture; x1 stays -1 when there is none.
+GreenBox green_box_of(const WindowShot &p)
+{
+    GreenBox b;
+    for (int y = 0; y < p.h; y++)
+        for (int x = 0; x < p.w; x++)
+            if (p.at(x, y) == PLAYER_GREEN) {
+                b.x0 = std::min(b.x0, x);
+                b.y0 = std::min(b.y0, y);
+                b.x1 = std::max(b.x1, x);
+                b.y1 = std::max(b.y1, y);
+            }
+    return b;
+}
+
+// Waits until the page's counter has grown by n from now; false when it did not in time.
+bool wait_for_count(BrowserStart &s, const std::string &counter, double n, int timeout_ms)
+{
+    Reading from, r;
+    if (!read_counter(s, counter, &from))
+        return false;
+    return wait_until([&] { return read_counter(s, counter, &r) && r.count >= from.count + n; }, timeout_ms);
+}
+
+// Gives the canvas the focus again and ends the program with Escape.
+void end_from_the_canvas(BrowserStart &s)
+{
+    s.evaluate(std::string(CANVAS) + ".focus()");
+    int status;
+    if (!s.ended(&status))
+        s.end_with_escape();
+    EXPECT_EQ(s.console_errors(), "") << "the page logged errors";
+}
+
+// A way the page stops hearing the input held: what happens, and how it is made to happen.
+struct InputLoss {
+    const char *name;
+    void (*lose)(BrowserStart &);
+};
+
+const InputLoss INPUT_LOSSES[] = {
+    {"the window's blur", [](BrowserStart &s) { s.evaluate("window.dispatchEvent(new Event('blur'))"); }},
+    {"the focus moving to the page's link", [](BrowserStart &s) { s.evaluate(std::string(BACK_LINK) + ".focus()"); }},
+    {"the page hidden and shown again",
+     [](BrowserStart &s) {
+         s.set_hidden(true);
+         s.set_hidden(false);
+     }},
+};
+
+// A mouse button held over the arena when the page stops hearing it is let go: the shots it fired
+// stop, while the real button is still held, and no new one comes for more than a shot's wait.
+TEST(WebInput, AButtonHeldWhenThePageLosesTheInputIsLetGo)
+{
+    const CheckedProgram *p = checked("skirmish_r");
+    if (!p) {
+        GTEST_SKIP() << "this game has no walled arena";
+    }
+    ASSERT_BRIDGE();
+    p->prepare();
+    for (const InputLoss &loss : INPUT_LOSSES) {
+        SCOPED_TRACE(std::string(p->program) + ".html, the left button held across " + loss.name);
+        BrowserStart s(*environment->bridge, p->program);
+        ASSERT_NO_FATAL_FAILURE(s.launch());
+        ASSERT_NO_FATAL_FAILURE(p->first_picture(s));
+        s.ask("pointer " + std::to_string(AIM_X) + " " + std::to_string(AIM_Y));
+        s.ask("mouse down");
+        const WindowShot firing = s.wait_for(shots_below_the_disc, INPUT_MS);
+        ASSERT_TRUE(shots_below_the_disc(firing))
+            << "the held left button never fired a shot (last picture in " << s.keep_picture(firing, "firing") << ")";
+        loss.lose(s);
+        // The shots in flight are gone after LEFT_PASSES; the button held would fire again every
+        // 201 passes, each shot in sight for about 230: none may show in the pictures of the next
+        // QUIET_PASSES.
+        ASSERT_TRUE(wait_for_count(s, "shown", LEFT_PASSES, LET_GO_MS))
+            << "the arena did not go on for " << LEFT_PASSES << " passes after " << loss.name;
+        Reading from, r;
+        ASSERT_TRUE(read_counter(s, "shown", &from));
+        int pictures = 0, with_shots = 0;
+        WindowShot seen;
+        while (read_counter(s, "shown", &r) && r.count < from.count + QUIET_PASSES) {
+            const WindowShot q = s.shot();
+            pictures++;
+            if (shots_below_the_disc(q)) {
+                with_shots++;
+                seen = q;
+            }
+        }
+        EXPECT_EQ(with_shots, 0) << with_shots << " of " << pictures << " pictures in the " << QUIET_PASSES
+                                 << " passes after " << loss.name << " showed a new shot: the program still sees the button held "
+                                 << "(one in " << s.keep_picture(seen, "shot") << ")";
+        EXPECT_GT(pictures, 1) << "too few pictures were read";
+        s.ask("mouse up");
+        end_from_the_canvas(s);
+    }
+}
+
+// A key let go while Meta is held, of which macOS tells nothing, is released with Meta: D held,
+// then Meta pressed and released, and the disc stops.
+TEST(WebInput, AKeyLetGoWhileMetaIsHeldIsReleasedWithMeta)
+{
+    const CheckedProgram *p = checked("skirmish");
+    if (!p) {
+        GTEST_SKIP() << "this game has no arena";
+    }
+    ASSERT_BRIDGE();
+    p->prepare();
+    BrowserStart s(*environment->bridge, p->program);
+    ASSERT_NO_FATAL_FAILURE(s.launch());
+    ASSERT_NO_FATAL_FAILURE(p->first_picture(s));
+    s.ask("key down d");
+    const auto moved = [](const WindowShot &q) { return green_box_of(q).x0 > DISC_MOVED_X0; };
+    const WindowShot moving = s.wait_for(moved, INPUT_MS);
+    ASSERT_TRUE(moved(moving)) << "D was not taken: the disc never moved right";
+    s.ask("key down Meta");
+    s.ask("key up Meta");
+    // Two pictures STILL_PASSES apart with the disc at one place, short of the arena's edge.
+    GreenBox at;
+    const bool still = wait_until(
+        [&] {
+            at = green_box_of(s.shot());
+            return wait_for_count(s, "shown", STILL_PASSES, LET_GO_MS) && at.x1 >= 0 && at.x1 < DISC_STOP_X1 &&
+                   green_box_of(s.shot()) == at;
+        },
+        LET_GO_MS);
+    s.ask("key up d");
+    EXPECT_TRUE(still) << "the disc never stood still after Meta's release: the program still sees D held (the disc "
+                       << (at.x1 < 0 ? "left the arena" : "was last at x " + std::to_string(at.x0)) << ")";
+    end_from_the_canvas(s);
+}
+
+// The canvas has the keys from the start; Tab takes the focus on to "Back to the list", where
+// Enter asks for the list, and the game does not see that Enter: moon guard's title stays. Once
+// the program has ended, the page's keys are the page's again: Tab and Enter take it to the list.
+TEST(WebInput, TabReachesThePagesLinkWhoseEnterTheGameDoesNotSee)
+{
+    const CheckedProgram *p = checked("moonguard");
+    if (!p) {
+        GTEST_SKIP() << "this game has no title waiting for Enter";
+    }
+    ASSERT_BRIDGE();
+    p->prepare();
+    BrowserStart s(*environment->bridge, p->program);
+    ASSERT_NO_FATAL_FAILURE(s.launch());
+    ASSERT_NO_FATAL_FAILURE(p->first_picture(s));
+    const WindowShot title = s.shot();
+    ASSERT_EQ(s.evaluate("document.activeElement === " + std::string(CANVAS)), "true")
+        << "the canvas did not have the focus once the program started";
+    s.ask("hold index.html");
+    s.ask("key down Tab");
+    s.ask("key up Tab");
+    ASSERT_EQ(s.evaluate("document.activeElement === " + std::string(BACK_LINK)), "true")
+        << "Tab from the canvas did not reach \"Back to the list\"";
+    s.ask("key down Enter");
+    s.ask("key up Enter");
+    const BridgeAnswer asked = s.ask("held");
+    ASSERT_TRUE(asked.ok) << "Enter on \"Back to the list\" never asked for index.html";
+    // The program ends with Escape from the canvas, having had every event before it: the title
+    // must still be there.
+    end_from_the_canvas(s);
+    EXPECT_TRUE(s.shot().pixels == title.pixels) << "the game saw the Enter given to the link: it left its title";
+    s.ask("release");
+    s.ask("key down Tab");
+    s.ask("key up Tab");
+    ASSERT_EQ(s.evaluate("document.activeElement && document.activeElement.textContent"), "\"Back to the list\"")
+        << "Tab from \"Play again\" after the end did not reach \"Back to the list\"";
+    s.ask("key down Enter");
+    s.ask("key up Enter");
+    EXPECT_TRUE(s.ask("url index.html").ok) << "Enter on \"Back to the list\" after the end did not go to the list";
 }
 
 } // namespace
