@@ -3,6 +3,7 @@
 // turns (the program's stack is saved meanwhile). Linked with --js-library.
 
 var WebPagePlatform = {
+  $WebPage__deps: ['$WebPageNames'],
   $WebPage: {
     queue: [],          // input events not yet taken: [kind, a, b, c]
     scancodes: {},      // KeyboardEvent.code -> the library's scancode
@@ -81,7 +82,7 @@ var WebPagePlatform = {
 
     // Lets go of every key the page holds, as if each were released now.
     releaseKeys: function() {
-      for (var scancode in WebPage.held) WebPage.push(2, scancode);
+      for (var scancode in WebPage.held) WebPage.push(WebPageNames.KEY_UP, scancode);
       WebPage.held = {};
     },
 
@@ -89,7 +90,7 @@ var WebPagePlatform = {
     releaseAll: function() {
       WebPage.releaseKeys();
       for (var b = 0; b < WebPage.BUTTONS; b++)
-        if (WebPage.buttons & (1 << b)) WebPage.push(6, b);
+        if (WebPage.buttons & (1 << b)) WebPage.push(WebPageNames.BUTTON_UP, b);
       WebPage.buttons = 0;
     },
 
@@ -137,14 +138,14 @@ var WebPagePlatform = {
       if (own(e)) e.preventDefault();
       if (e.repeat || WebPage.held[scancode]) return;
       WebPage.held[scancode] = true;
-      WebPage.push(1, scancode, e.key.length === 1 ? e.key.charCodeAt(0) : 0);
+      WebPage.push(WebPageNames.KEY_DOWN, scancode, e.key.length === 1 ? e.key.charCodeAt(0) : 0);
     });
     WebPage.listen(canvas, 'keyup', function(e) {
       var scancode = WebPage.scancodes[e.code];
       if (scancode) {
         if (own(e)) e.preventDefault();
         delete WebPage.held[scancode];
-        WebPage.push(2, scancode);
+        WebPage.push(WebPageNames.KEY_UP, scancode);
       }
       // macOS sends no release of a key let go while Meta is held: Meta's release lets go of all.
       if (e.key === 'Meta' || e.key === 'OS') WebPage.releaseKeys();
@@ -167,17 +168,17 @@ var WebPagePlatform = {
       var p = WebPage.place(e);
       if (p[2] || WebPage.buttons) {
         WebPage.pointerIn = true;
-        WebPage.push(3, p[0], p[1]);
+        WebPage.push(WebPageNames.POINTER_IN, p[0], p[1]);
       } else if (WebPage.pointerIn) {
         WebPage.pointerIn = false;
-        WebPage.push(4);
+        WebPage.push(WebPageNames.POINTER_OUT);
       }
     };
     WebPage.listen(window, 'mousemove', move);
     WebPage.listen(document, 'mouseleave', function() {
       if (WebPage.pointerIn && !WebPage.buttons) {
         WebPage.pointerIn = false;
-        WebPage.push(4);
+        WebPage.push(WebPageNames.POINTER_OUT);
       }
     });
     var button = function(e) { return e.button === 0 ? 0 : e.button === 2 ? 1 : e.button === 1 ? 2 : -1; };
@@ -188,13 +189,13 @@ var WebPagePlatform = {
       canvas.focus({preventScroll: true});
       move(e);
       WebPage.buttons |= 1 << b;
-      WebPage.push(5, b);
+      WebPage.push(WebPageNames.BUTTON_DOWN, b);
     });
     WebPage.listen(window, 'mouseup', function(e) {
       var b = button(e);
       if (b < 0 || !(WebPage.buttons & (1 << b))) return;
       WebPage.buttons &= ~(1 << b);
-      WebPage.push(6, b);
+      WebPage.push(WebPageNames.BUTTON_UP, b);
       move(e);
     });
     WebPage.listen(canvas, 'contextmenu', function(e) { e.preventDefault(); });
