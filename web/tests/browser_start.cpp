@@ -203,6 +203,18 @@ WindowShot BrowserStart::hold_keys_until(std::initializer_list<KeySym> keys, con
     return s;
 }
 
+// While the page is hidden its program sleeps and its clock stands; the keys pressed meanwhile
+// wait in the page's queue and reach the program together when the page shows again.
+WindowShot BrowserStart::hold_keys_from_a_standstill_until(std::initializer_list<KeySym> keys, const PictureTest &ok,
+                                                           int timeout_ms)
+{
+    set_hidden(true);
+    for (KeySym k : keys)
+        ask("key down " + key_name(k));
+    set_hidden(false);
+    return hold_keys_until(keys, ok, timeout_ms);
+}
+
 // Moves the pointer off the canvas, then onto the game's pixel (x, y).
 void BrowserStart::place_pointer(int x, int y)
 {

@@ -30,6 +30,9 @@ public:
 
     WindowShot wait_for(const PictureTest &ok, int timeout_ms) override;
     WindowShot hold_keys_until(std::initializer_list<KeySym> keys, const PictureTest &ok, int timeout_ms) override;
+    // Hides the page, presses the keys, shows it again and holds them on.
+    WindowShot hold_keys_from_a_standstill_until(std::initializer_list<KeySym> keys, const PictureTest &ok,
+                                                 int timeout_ms) override;
     void place_pointer(int x, int y) override;
     WindowShot move_pointer_until(int x, int y, const PictureTest &ok, int timeout_ms) override;
     void expose() override;
