@@ -313,5 +313,6 @@ void rockfield_left_turns_the_craft(ProgramStart &s)
 
 // The game's programs, each with its first picture and its input.
 const std::vector<CheckedProgram> CHECKED_PROGRAMS = {
-    {"rockfield", "rockfield", prepare_field, rockfield_first_picture, "Up and Left", rockfield_left_turns_the_craft},
+    {"rockfield", "rockfield", prepare_field, rockfield_first_picture, "Up and Left", rockfield_left_turns_the_craft,
+     true},
 };
