@@ -279,9 +279,10 @@ void rockfield_first_picture(ProgramStart &s)
 // Holds Up and Left until the craft's disc shows off its starting row while the first field's rocks
 // still show, and expects it above the row. The field is hit about a second after it starts, and
 // the fields after a hit are mostly hit while catching up on the ticks of the pause, unseen, so
-// that no later picture tells the turn for sure: where the program can be stopped (a hidden page)
-// the keys are pressed while it is, so that its first steps after take them however busy the
-// machine. The craft is looked for wherever it can have gone by the step the rocks show.
+// that no later picture tells the turn for sure: where the program can be stopped (a page stands
+// still, hidden, from its first picture on) the keys are pressed while it is, so that its first
+// steps after take them however busy the machine. The craft is looked for wherever it can have gone
+// by the step the rocks show.
 void rockfield_left_turns_the_craft(ProgramStart &s)
 {
     const FirstField &field = first_field();
