@@ -22,6 +22,9 @@ struct CheckedProgram {
     void (*first_picture)(ProgramStart &); // waits for and checks its first picture
     const char *input;                     // the input, as failure messages name it
     void (*one_input)(ProgramStart &);     // makes the input and waits for its effect
+    // Where a start can do so (a page hides itself), the program stands still at its first picture
+    // until the input: for a game whose picture changes too soon after it to be read in time.
+    bool still_at_first_picture = false;
 };
 
 // The programs of the game this test program is built for.

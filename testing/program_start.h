@@ -40,6 +40,14 @@ public:
     // Holds the keys down (pressed in this order, and again as a keyboard repeats) until the picture
     // passes ok or time runs out, then lets them go; returns the last picture.
     virtual WindowShot hold_keys_until(std::initializer_list<KeySym> keys, const PictureTest &ok, int timeout_ms) = 0;
+    // As hold_keys_until, but where the program can be stood still (a hidden page sleeps with its
+    // clock stopped) the keys are pressed while it stands, so that its first steps after take them
+    // however long the keys took to come; elsewhere it is hold_keys_until.
+    virtual WindowShot hold_keys_from_a_standstill_until(std::initializer_list<KeySym> keys, const PictureTest &ok,
+                                                         int timeout_ms)
+    {
+        return hold_keys_until(keys, ok, timeout_ms);
+    }
     // Leads the pointer out of the picture and in again to (x, y), in the game's coordinates.
     virtual void place_pointer(int x, int y) = 0;
     // Leads the pointer in to (x, y) and stirs it there until the picture passes ok or time runs

@@ -4,6 +4,7 @@
 #include "game_checks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -24,7 +25,10 @@ const int FIRST_HIT_STEP = 38;
 // Under thrust the craft keeps to its starting row unless it turns: turning left (anticlockwise on
 // the screen) it first leaves the row upwards, turning right downwards.
 const int TURN_ROWS = 6;
-const int CRAFT_SEARCH = 70; // the craft's disc is looked for this far around the middle
+// The rocks are followed this many steps past the first field's start: past its hit, where a craft
+// that turned away in time lives on (rocks touch only the craft and shots, so they go their own
+// way whatever the craft does).
+const int ROCK_STEPS = 150;
 
 // True when the two colours are the same colour of a 16-bit picture (5, 6 and 5 bits).
 bool same_16_bit(Rgb a, Rgb b)
@@ -46,10 +50,12 @@ struct DrawnPixel {
 
 // The first field of the unseeded opening, played without a window up to its hit: which pixels the
 // discs of any step cover, and each step's discs drawn alone (the pixels it drew, outside the
-// message box; a picture is set against these only, so that a look at it takes little time).
+// message box; a picture is set against these only, so that a look at it takes little time). Its
+// rocks are followed on for ROCK_STEPS steps: the centre of each as the step's picture shows it.
 struct FirstField {
     std::vector<char> trails;
     std::vector<std::vector<DrawnPixel>> steps;
+    std::vector<std::vector<DrawnPixel>> rock_centres;
 
     // Plays the field, drawing after every step as each pass would.
     FirstField() : trails(static_cast<size_t>(WINDOW_W) * WINDOW_H, 0)
@@ -80,6 +86,50 @@ struct FirstField {
         }
         if (logic())
             ADD_FAILURE() << "the opening replayed without a window was not hit in step " << FIRST_HIT_STEP;
+        follow_rocks(alone);
+    }
+
+    // Replays the field's start again and moves its rocks on for ROCK_STEPS steps, past the hit as
+    // if the craft were elsewhere, keeping the centres of the rocks of each step where the step's
+    // picture shows a rock (not the craft left in the middle).
+    void follow_rocks(TestBitmap &bmp)
+    {
+        arcade_srand(1);
+        hue = 0.0f;
+        init();
+        for (int step = 0; step < ROCK_STEPS; step++) {
+            if (step > 0) {
+                steer_fire_and_phase();
+                for (auto it = std::next(rocks.begin()); it != rocks.end(); ++it)
+                    move_and_wrap(*it);
+            }
+            clear_bitmap(bmp);
+            draw(bmp);
+            std::vector<DrawnPixel> centres;
+            for (auto it = std::next(rocks.begin()); it != rocks.end(); ++it) {
+                const int x = static_cast<int>(it->x), y = static_cast<int>(it->y);
+                if (std::abs(x - CRAFT_X) > CRAFT_RADIUS + 1 || std::abs(y - CRAFT_Y) > CRAFT_RADIUS + 1)
+                    centres.push_back(DrawnPixel{static_cast<size_t>(y) * WINDOW_W + x, pixel_rgb(bmp, x, y)});
+            }
+            rock_centres.push_back(std::move(centres));
+        }
+    }
+
+    // The last step whose rocks all show their colours at their centres in the picture; -1 when
+    // none does (another field, or this one beyond ROCK_STEPS). The rocks are drawn over the craft,
+    // so wherever the craft went the rocks' centres show them.
+    int rocks_step(const WindowShot &s) const
+    {
+        if (s.pixels.size() != trails.size())
+            return -1;
+        for (int k = static_cast<int>(rock_centres.size()) - 1; k >= 0; k--) {
+            bool all = true;
+            for (size_t i = 0; i < rock_centres[k].size() && all; i++)
+                all = same_16_bit(s.pixels[rock_centres[k][i].at], rock_centres[k][i].colour);
+            if (all)
+                return k;
+        }
+        return -1;
     }
 
     // The pixels lit in the picture where no step of the field drew, outside the message box.
@@ -154,13 +204,14 @@ bool craft_disc_at(const WindowShot &s, const CraftShape &shape, int x, int y)
     return other * 2 >= shape.ring.size();
 }
 
-// The row of the craft's disc where it shows off its starting row (by TURN_ROWS or more) near the
-// middle; -1 when it shows nowhere off it.
-int craft_off_its_row(const WindowShot &s)
+// The row of the craft's disc where it shows off its starting row (by TURN_ROWS or more) within
+// `reach` pixels of the middle; -1 when it shows nowhere off it.
+int craft_off_its_row(const WindowShot &s, int reach)
 {
     const CraftShape &shape = craft_shape();
-    for (int y = CRAFT_Y - CRAFT_SEARCH; y <= CRAFT_Y + CRAFT_SEARCH; y++)
-        for (int x = CRAFT_X - CRAFT_SEARCH; x <= CRAFT_X + CRAFT_SEARCH; x++)
+    const int margin = CRAFT_RADIUS + 2;
+    for (int y = std::max(margin, CRAFT_Y - reach); y <= std::min(WINDOW_H - 1 - margin, CRAFT_Y + reach); y++)
+        for (int x = std::max(margin, CRAFT_X - reach); x <= std::min(WINDOW_W - 1 - margin, CRAFT_X + reach); x++)
             if (std::abs(y - CRAFT_Y) >= TURN_ROWS && craft_disc_at(s, shape, x, y))
                 return y;
     return -1;
@@ -202,17 +253,14 @@ void prepare_field()
     craft_shape();
 }
 
-// True when every lit pixel off the first field's trails lies near the middle, where the craft's
-// own path goes: the picture is of the first field, whatever the craft did.
-bool first_field_around_the_craft(const WindowShot &s)
+// The farthest the craft can be from the middle after the steps: its speed grows by SPEED_STEP a
+// step up to TOP_SPEED; with its radius.
+int craft_reach(int steps)
 {
-    const FirstField &field = first_field();
-    for (int y = 0; y < WINDOW_H; y++)
-        for (int x = 0; x < WINDOW_W; x++)
-            if (!in_box(x, y) && s.at(x, y) != BLACK && !field.trails[static_cast<size_t>(y) * WINDOW_W + x] &&
-                (std::abs(x - CRAFT_X) > CRAFT_SEARCH || std::abs(y - CRAFT_Y) > CRAFT_SEARCH))
-                return false;
-    return true;
+    double far = CRAFT_RADIUS;
+    for (int i = 1; i <= steps; i++)
+        far += std::min(i * SPEED_STEP, TOP_SPEED);
+    return static_cast<int>(std::ceil(far)) + 1;
 }
 
 // Waits for a picture of the opening's first field.
@@ -228,37 +276,44 @@ void rockfield_first_picture(ProgramStart &s)
     s.first_picture_seen();
 }
 
-// Holds Up and Left until the craft's disc shows off its starting row in the first field, and
-// expects it above the row. The keys must be taken within the field's first half second or so: the
-// field is hit about a second after it starts, and the fields after a hit are mostly hit while
-// catching up on the ticks of the pause, unseen, so that no later picture tells the turn for sure.
+// Holds Up and Left until the craft's disc shows off its starting row while the first field's rocks
+// still show, and expects it above the row. The field is hit about a second after it starts, and
+// the fields after a hit are mostly hit while catching up on the ticks of the pause, unseen, so
+// that no later picture tells the turn for sure: where the program can be stopped (a page stands
+// still, hidden, from its first picture on) the keys are pressed while it is, so that its first
+// steps after take them however busy the machine. The craft is looked for wherever it can have gone
+// by the step the rocks show.
 void rockfield_left_turns_the_craft(ProgramStart &s)
 {
-    WindowShot shot = s.hold_keys_until(
+    const FirstField &field = first_field();
+    WindowShot shot = s.hold_keys_from_a_standstill_until(
         {XK_Up, XK_Left},
-        [](const WindowShot &p) {
-            return craft_off_its_row(p) >= 0 || hit_message_shown(p) || !first_field_around_the_craft(p);
+        [&](const WindowShot &p) {
+            const int step = field.rocks_step(p);
+            return step < 0 || hit_message_shown(p) || craft_off_its_row(p, craft_reach(step)) >= 0;
         },
         INPUT_MS);
-    const int row = craft_off_its_row(shot);
+    const int step = field.rocks_step(shot);
+    const int row = step < 0 ? -1 : craft_off_its_row(shot, craft_reach(step));
     const bool hit_first = row < 0 && hit_message_shown(shot);
-    const bool first_field = first_field_around_the_craft(shot);
-    if (hit_first || !first_field || row < 0) {
+    if (hit_first || step < 0 || row < 0) {
         const std::string picture = " (picture in " + s.keep_picture(shot, "turn") + ")";
         ASSERT_FALSE(hit_first) << "the first field was hit before the craft left its row: Up and Left were not "
                                    "taken in time"
                                 << picture;
-        ASSERT_TRUE(first_field) << "a picture other than the first field's showed" << picture;
-        FAIL() << "Up and Left were not taken: the craft never left its row" << picture;
+        ASSERT_GE(step, 0) << "a picture other than the first field's first " << ROCK_STEPS
+                           << " steps showed: its rocks are not there" << picture;
+        FAIL() << "Up and Left were not taken: by step " << step << " the craft never left its row" << picture;
     }
     s.input_seen();
-    EXPECT_LT(row, CRAFT_Y) << "the craft left its row downwards: it turned right, not left (picture in "
-                            << s.keep_picture(shot, "turn") << ")";
+    EXPECT_LT(row, CRAFT_Y) << "the craft left its row downwards in step " << step
+                            << ": it turned right, not left (picture in " << s.keep_picture(shot, "turn") << ")";
 }
 
 } // namespace
 
 // The game's programs, each with its first picture and its input.
 const std::vector<CheckedProgram> CHECKED_PROGRAMS = {
-    {"rockfield", "rockfield", prepare_field, rockfield_first_picture, "Up and Left", rockfield_left_turns_the_craft},
+    {"rockfield", "rockfield", prepare_field, rockfield_first_picture, "Up and Left", rockfield_left_turns_the_craft,
+     true},
 };

@@ -8,7 +8,9 @@
 // Commands (numbers in the game's 640x480 coordinates unless told otherwise):
 //   open W H FLAGS PATH   a new page of W x H CSS pixels at the site's PATH; FLAGS is "-" or a
 //                         comma list of: nowasm (no WebAssembly object), abortwasm (every .wasm
-//                         request aborted). Answers once the page's document is parsed.
+//                         request aborted), stillatpicture (the tab hidden, its program
+//                         standing still, right after the canvas's first picture that is not
+//                         all black). Answers once the page's document is parsed.
 //   shot                  the canvas's pixels: "W H RUNS", the runs of pixels (see shot())
 //   key down|up NAME      a key by Playwright's name (Enter, ArrowLeft, Numpad4, d, Tab, Meta), to
 //                         the element that has the focus
@@ -117,10 +119,29 @@ async function open(w, h, flags, where) {
   p.on('pageerror', (e) => errors.push(`uncaught: ${e.message}`));
   if (flags.includes('nowasm')) await p.addInitScript(() => { delete globalThis.WebAssembly; });
   if (flags.includes('abortwasm')) await p.route('**/*.wasm', (route) => route.abort());
+  if (flags.includes('stillatpicture')) await p.addInitScript(hideAtFirstPicture);
   cdp = await context.newCDPSession(p);
   await cdp.send('Performance.enable');
   await p.goto(`http://127.0.0.1:${port}/${where}`, { waitUntil: 'domcontentloaded', timeout: LOAD_MS });
   return '';
+}
+
+// In the page before its scripts: the first picture put on a canvas that is not all black hides
+// the tab (as visibility() does) once the task that put it ends, before the page's next task, so
+// that the program stands still at it however late the bridge would have been.
+function hideAtFirstPicture() {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  let seen = false;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+    put.call(this, image, ...rest);
+    if (seen || !image.data.some((v, i) => i % 4 !== 3 && v !== 0)) return;
+    seen = true;
+    queueMicrotask(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+  };
 }
 
 // Reads the canvas's pixels and sends them run-length coded, which keeps a shot of a game's

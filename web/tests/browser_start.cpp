@@ -45,16 +45,18 @@ BridgeAnswer BrowserStart::ask(const std::string &command)
 }
 
 // Opens the page in a fresh context, with WebAssembly removed or the .wasm requests aborted.
-void BrowserStart::launch(PageFault fault)
+void BrowserStart::launch(PageFault fault, bool still_at_first_picture)
 {
     launched();
     const char *flags = fault == PageFault::no_webassembly ? "nowasm"
                         : fault == PageFault::wasm_aborted ? "abortwasm"
-                                                           : "-";
+                        : still_at_first_picture                ? "stillatpicture"
+                                                                : "-";
     std::ostringstream command;
     command << "open " << viewport_w_ << " " << viewport_h_ << " " << flags << " " << program_ << ".html";
     BridgeAnswer a = bridge_.ask(command.str());
     open_ = true;
+    hidden_ = still_at_first_picture;
     ASSERT_TRUE(a.ok) << program_ << ".html did not load: " << a.text;
     window_seen();
 }
@@ -118,6 +120,14 @@ bool BrowserStart::busy(double *clock_s, double *task_s)
 void BrowserStart::set_hidden(bool hidden)
 {
     ask(hidden ? "hide" : "show");
+    hidden_ = hidden;
+}
+
+// Shows the page when this start hid it.
+void BrowserStart::show_if_hidden()
+{
+    if (hidden_)
+        set_hidden(false);
 }
 
 // Looks for "<program> ended (exit status N)" in the page's text.
@@ -190,6 +200,7 @@ WindowShot BrowserStart::hold_keys_until(std::initializer_list<KeySym> keys, con
     const double end = now_ms() + timeout_ms;
     WindowShot s;
     int status;
+    show_if_hidden();
     for (;;) {
         for (KeySym k : keys)
             ask("key down " + key_name(k));
@@ -203,9 +214,23 @@ WindowShot BrowserStart::hold_keys_until(std::initializer_list<KeySym> keys, con
     return s;
 }
 
+// While the page is hidden its program sleeps and its clock stands; the keys pressed meanwhile
+// wait in the page's queue and reach the program together when the page shows again.
+WindowShot BrowserStart::hold_keys_from_a_standstill_until(std::initializer_list<KeySym> keys, const PictureTest &ok,
+                                                           int timeout_ms)
+{
+    if (!hidden_)
+        set_hidden(true);
+    for (KeySym k : keys)
+        ask("key down " + key_name(k));
+    set_hidden(false);
+    return hold_keys_until(keys, ok, timeout_ms);
+}
+
 // Moves the pointer off the canvas, then onto the game's pixel (x, y).
 void BrowserStart::place_pointer(int x, int y)
 {
+    show_if_hidden();
     ask("pointer-out");
     ask("pointer " + std::to_string(x) + " " + std::to_string(y));
 }
@@ -242,6 +267,7 @@ void BrowserStart::expose()
 // still sees it when it looks.
 void BrowserStart::end_with_escape()
 {
+    show_if_hidden();
     const double pressed = now_s();
     ask("key down Escape");
     int status = 0;

@@ -25,11 +25,16 @@ public:
     BrowserStart &operator=(const BrowserStart &) = delete;
 
     // Opens <program>.html from the local server, made to fail as asked, and waits until its
-    // document is parsed; a fatal failure says why it did not load.
-    void launch(PageFault fault = PageFault::none);
+    // document is parsed; a fatal failure says why it did not load. Asked, the page hides itself
+    // right after its first picture, so that its program stands still there until the first input
+    // (or Escape) shows it again.
+    void launch(PageFault fault = PageFault::none, bool still_at_first_picture = false);
 
     WindowShot wait_for(const PictureTest &ok, int timeout_ms) override;
     WindowShot hold_keys_until(std::initializer_list<KeySym> keys, const PictureTest &ok, int timeout_ms) override;
+    // Hides the page, presses the keys, shows it again and holds them on.
+    WindowShot hold_keys_from_a_standstill_until(std::initializer_list<KeySym> keys, const PictureTest &ok,
+                                                 int timeout_ms) override;
     void place_pointer(int x, int y) override;
     WindowShot move_pointer_until(int x, int y, const PictureTest &ok, int timeout_ms) override;
     void expose() override;
@@ -49,6 +54,8 @@ public:
     bool busy(double *clock_s, double *task_s);
     // Tells the page the tab is hidden, or shown again.
     void set_hidden(bool hidden);
+    // Shows the page again when it is hidden: before any input.
+    void show_if_hidden();
     // The status after the page told the program's end, with that status; false while it has not.
     bool ended(int *status);
     // The canvas's CSS scale: its shown width over its own (0 when it cannot be read).
@@ -67,5 +74,6 @@ private:
     std::string program_;
     int viewport_w_, viewport_h_;
     bool open_ = false;
+    bool hidden_ = false; // as this start last told the page, or hid itself
     bool end_reported_ = false; // an end while a picture was awaited is told once
 };

@@ -2,9 +2,10 @@
 // 127.0.0.1: several starts that each show the first picture as the game draws it, take one input,
 // end on Escape with the page saying "<program> ended (exit status 0)" and log no console error;
 // the game's pace (the rate of its counter over at least 5 s of play) and its pause while the tab
-// is hidden; the page's message when WebAssembly is missing or the .wasm cannot be loaded; and the
-// page's input: nothing held stays held once the page stops hearing it, and the keys go to the game
-// only while its canvas has the focus, so that the page's own link works from the keyboard.
+// is hidden; moon guard's page left idle while its title waits for Enter; the page's message when
+// WebAssembly is missing or the .wasm cannot be loaded; and the page's input: nothing held stays
+// held once the page stops hearing it, and the keys go to the game only while its canvas has the
+// focus, so that the page's own link works from the keyboard.
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ void start_once(const CheckedProgram &p, bool large, std::vector<StartTimes> *ti
     const int failures_before = failures_so_far();
     BrowserStart s(*environment->bridge, p.program, large ? LARGE_VIEWPORT_W : SMALL_VIEWPORT_W,
                    large ? LARGE_VIEWPORT_H : SMALL_VIEWPORT_H);
-    ASSERT_NO_FATAL_FAILURE(s.launch());
+    ASSERT_NO_FATAL_FAILURE(s.launch(PageFault::none, p.still_at_first_picture));
     p.first_picture(s);
     if (failures_so_far() == failures_before)
         p.one_input(s);
@@ -471,6 +472,51 @@ TEST(WebPace, HidingThePagePausesTheGame)
     if (!s.ended(&status))
         s.end_with_escape();
     EXPECT_EQ(s.console_errors(), "") << "the page logged errors";
+}
+
+// Idle: a program that waits for a key is measured this long on its waiting screen; it must leave
+// the page's main thread busy less than this share of the time. A program that sleeps while it
+// waits keeps it near 2%, one that spins (a loop of polls) at 50% and more.
+const int IDLE_MS = 3000;
+const double IDLE_MOST_BUSY = 0.20;
+
+// The waiting screens measured: moon guard's title as it shows, and hidden.
+struct IdleCase {
+    const char *name;
+    bool hidden;
+};
+const IdleCase IDLE_CASES[] = {{"its title", false}, {"its title in a hidden page", true}};
+
+// Moon guard's title waits for Enter: its page sleeps meanwhile, leaving the main thread idle.
+TEST(WebIdle, TheTitleLeavesThePageIdle)
+{
+    const CheckedProgram *p = checked("moonguard");
+    if (!p) {
+        GTEST_SKIP() << "this game has no title to wait on";
+    }
+    ASSERT_BRIDGE();
+    p->prepare();
+    for (const IdleCase &c : IDLE_CASES) {
+        SCOPED_TRACE(c.name);
+        BrowserStart s(*environment->bridge, p->program);
+        ASSERT_NO_FATAL_FAILURE(s.launch());
+        ASSERT_NO_FATAL_FAILURE(p->first_picture(s));
+        if (c.hidden)
+            s.set_hidden(true);
+        double c0, b0, c1, b1;
+        ASSERT_TRUE(s.busy(&c0, &b0));
+        pause_ms(IDLE_MS);
+        ASSERT_TRUE(s.busy(&c1, &b1));
+        const double share = (b1 - b0) / (c1 - c0);
+        std::printf("[%s] %s: the page's main thread busy %.1f%% of %.1f s\n", p->program, c.name, 100 * share,
+                    c1 - c0);
+        EXPECT_LT(share, IDLE_MOST_BUSY) << p->program << " on " << c.name << " kept the page's main thread busy "
+                                         << std::lround(100 * share) << "% of " << std::lround(c1 - c0) << " s (at most "
+                                         << std::lround(100 * IDLE_MOST_BUSY) << "%): it spins where it should sleep";
+        if (c.hidden)
+            s.set_hidden(false);
+        s.end_with_escape();
+    }
 }
 
 // The walled arena, standing still, ends at the player's death with exit status -1, which the

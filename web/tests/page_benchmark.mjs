@@ -1,0 +1,221 @@
+// The web site's programs measured in Debian's headless Chromium, one after another: for each
+// program the share of the page's main thread kept busy (Chromium's TaskDuration over its clock)
+// on its waiting screens (moon guard's title and game over, the rock field's pause after a hit, and
+// a hidden page for every program) and in play, the gzipped size of the scripts and WebAssembly
+// its page downloads, and the time from the page's start to its first picture. Run by hand, not a
+// test: the numbers depend on the machine.
+//
+// Usage: NODE_PATH=/usr/share/nodejs node web/tests/page_benchmark.mjs SITE_FOLDER [SECONDS]
+// (SECONDS: how long each state is measured, 5 by default).
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { chromium } from 'playwright-core';
+import { serveSite } from '../serve.mjs';
+
+const CHROMIUM = '/usr/bin/chromium';
+// As the bridge launches it: Chromium reaches for Google's hosts without these.
+const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+const VIEWPORT = { width: 1000, height: 700 };
+const DEFAULT_SECONDS = 5;
+const LOAD_MS = 30000;
+const STATE_MS = 20000;    // the longest wait for a state (a picture, play, a pause)
+const POLL_MS = 50;        // how often a counter is looked at while a state is awaited
+const STILL_MS = 300;      // a counter standing this long: its program waits (a pause, game over)
+const HIT_PAUSE_MS = 3000; // the rock field's pause after a hit; it is measured for less
+const PAUSE_MARGIN_MS = 500;
+const PROGRAMS_LIST = new URL('../../packaging/programs.txt', import.meta.url);
+
+// How each game plays while it is measured in play.
+const PLAY = {
+  moonguard: 'after Enter, until game over',
+  rockfield: 'its first field, until the hit',
+};
+const PLAY_OTHERWISE = 'no input';
+
+const site = process.argv[2];
+const seconds = Number(process.argv[3] || DEFAULT_SECONDS);
+if (!site || !(seconds > 0)) {
+  console.error('usage: node page_benchmark.mjs SITE_FOLDER [SECONDS]');
+  process.exit(2);
+}
+const measureMs = seconds * 1000;
+
+// The programs and their games, in the list's order.
+function programs() {
+  return readFileSync(PROGRAMS_LIST, 'utf8').split('\n').filter((l) => /^[a-z]/.test(l))
+    .map((l) => l.trim().split(/\s+/)).map(([program, game]) => ({ program, game }));
+}
+
+// Waits a while.
+function sleep(ms) {
+  return new Promise((done) => setTimeout(done, ms));
+}
+
+// In the page before its scripts: notes the time of the first picture put on a canvas that is not
+// all black (the program's first picture, whether it blits it or draws on the screen itself).
+function noteFirstPicture() {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+    put.call(this, image, ...rest);
+    if (globalThis.firstPictureAt === undefined && image.data.some((v, i) => i % 4 !== 3 && v !== 0))
+      globalThis.firstPictureAt = performance.now();
+  };
+}
+
+// A page of the program with its Performance metrics on, and the .js and .wasm files it fetched;
+// once its first picture showed, with the milliseconds from the page's start to it.
+async function openPage(browser, port, program) {
+  const context = await browser.newContext({ viewport: VIEWPORT });
+  const page = await context.newPage();
+  const fetched = [];
+  page.on('response', (r) => {
+    const path = new URL(r.url()).pathname;
+    if (/\.(js|wasm)$/.test(path)) fetched.push(path.slice(1));
+  });
+  await page.addInitScript(noteFirstPicture);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  await page.goto(`http://127.0.0.1:${port}/${program}.html`, { waitUntil: 'domcontentloaded', timeout: LOAD_MS });
+  await page.waitForFunction(() => globalThis.firstPictureAt !== undefined, null, { timeout: STATE_MS, polling: POLL_MS });
+  const firstMs = await page.evaluate(() => globalThis.firstPictureAt);
+  return { context, page, cdp, fetched, firstMs };
+}
+
+// Chromium's clock of the page and its main thread's busy time, in seconds.
+async function metrics(cdp) {
+  const { metrics: m } = await cdp.send('Performance.getMetrics');
+  const get = (name) => m.find((x) => x.name === name).value;
+  return { clock: get('Timestamp'), busy: get('TaskDuration') };
+}
+
+// The busy share of the page's main thread over ms (or until stop() says so), in percent, and the
+// seconds measured.
+async function busyShare(p, ms, stop = async () => false) {
+  const a = await metrics(p.cdp);
+  const end = Date.now() + ms;
+  while (Date.now() < end && !(await stop())) await sleep(POLL_MS);
+  const b = await metrics(p.cdp);
+  return { share: (100 * (b.busy - a.busy)) / (b.clock - a.clock), s: b.clock - a.clock };
+}
+
+// A counter of Module.arcadeStats.
+function counter(p, name) {
+  return p.page.evaluate((n) => Module.arcadeStats[n], name);
+}
+
+// Waits until the counter has stood still for STILL_MS (its program waits), or fails after STATE_MS.
+async function untilStill(p, name, what) {
+  const end = Date.now() + STATE_MS;
+  let last = await counter(p, name);
+  let since = Date.now();
+  while (Date.now() < end) {
+    await sleep(POLL_MS);
+    const now = await counter(p, name);
+    if (now !== last) {
+      last = now;
+      since = Date.now();
+    } else if (Date.now() - since >= STILL_MS) {
+      return;
+    }
+  }
+  throw new Error(`${what} never came: Module.arcadeStats.${name} never stood still for ${STILL_MS} ms`);
+}
+
+// Waits until the counter has grown by n, or fails after STATE_MS.
+async function untilGrown(p, name, n, what) {
+  const from = await counter(p, name);
+  const end = Date.now() + STATE_MS;
+  while (Date.now() < end) {
+    if ((await counter(p, name)) - from >= n) return;
+    await sleep(POLL_MS);
+  }
+  throw new Error(`${what} never came: Module.arcadeStats.${name} did not grow by ${n}`);
+}
+
+// The gzipped bytes of the files the page fetched: the program's own .js and .wasm, and all.
+function downloads(program, fetched) {
+  let own = 0;
+  let all = 0;
+  for (const file of new Set(fetched)) {
+    const size = gzipSync(readFileSync(join(site, file))).length;
+    all += size;
+    if (file === `${program}.js` || file === `${program}.wasm`) own += size;
+  }
+  return { own, all };
+}
+
+// The measures of one program: a row of the table.
+async function measure(browser, port, { program, game }) {
+  const row = { program, states: [] };
+  const play = `play (${PLAY[game] || PLAY_OTHERWISE})`;
+  const p = await openPage(browser, port, program);
+  row.firstMs = p.firstMs;
+  try {
+    if (game === 'moonguard') {
+      row.states.push(['title', await busyShare(p, measureMs)]);
+      await p.page.keyboard.down('Enter');
+      await untilGrown(p, 'shown', 5, 'play after Enter');
+      await p.page.keyboard.up('Enter');
+      // Play ends about 2 s after Enter when nobody defends the earth: measured until then.
+      row.states.push([play, await busyShare(p, measureMs,
+        async () => (await p.page.evaluate(() => performance.now() - Module.arcadeStats.lastShownAt)) > STILL_MS)]);
+      await untilStill(p, 'shown', 'game over');
+      row.states.push(['game over', await busyShare(p, measureMs)]);
+    } else if (game === 'rockfield') {
+      row.states.push([play, await busyShare(p, measureMs,
+        async () => (await p.page.evaluate(() => performance.now() - Module.arcadeStats.lastShownAt)) > STILL_MS)]);
+      await untilStill(p, 'shown', 'the pause after a hit');
+      row.states.push(['hit pause', await busyShare(p, Math.min(measureMs, HIT_PAUSE_MS - STILL_MS - PAUSE_MARGIN_MS))]);
+    } else {
+      row.states.push([play, await busyShare(p, measureMs)]);
+    }
+  } finally {
+    row.download = downloads(program, p.fetched);
+    await p.context.close();
+  }
+  const h = await openPage(browser, port, program);
+  try {
+    await h.page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    row.states.push(['hidden', await busyShare(h, measureMs)]);
+  } finally {
+    await h.context.close();
+  }
+  return row;
+}
+
+// Prints the table: one line a program, then its states.
+function print(rows) {
+  const kb = (n) => (n / 1024).toFixed(0).padStart(5);
+  console.log(`main-thread busy share over ${seconds} s a state (less where the state ends sooner)`);
+  console.log('program      first picture  download gz (own .js+.wasm / all)  state: busy% (seconds)');
+  for (const r of rows) {
+    const states = r.states.map(([name, m]) => `${name}: ${m.share.toFixed(1)}% (${m.s.toFixed(1)})`).join('; ');
+    const first = r.firstMs === undefined ? '    -' : `${r.firstMs.toFixed(0).padStart(5)} ms`;
+    const dl = r.download ? `${kb(r.download.own)} KiB / ${kb(r.download.all)} KiB` : '-';
+    console.log(`${r.program.padEnd(12)} ${first.padEnd(14)} ${dl.padEnd(33)}  ${r.error ? 'FAILED: ' + r.error : states}`);
+  }
+}
+
+const { server, port } = await serveSite(site, 0);
+const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+const rows = [];
+try {
+  for (const p of programs()) {
+    try {
+      rows.push(await measure(browser, port, p));
+    } catch (e) {
+      rows.push({ program: p.program, states: [], error: e.message.split('\n')[0] });
+    }
+    process.stderr.write(`${p.program} measured\n`);
+  }
+} finally {
+  await browser.close();
+  server.close();
+}
+print(rows);
