@@ -268,9 +268,12 @@ var WebPagePlatform = {
 
   web_page_present__deps: ['$WebPage'],
   web_page_present: function(rgba, w, h) {
-    if (!WebPage.image || WebPage.image.width !== w || WebPage.image.height !== h)
-      WebPage.image = WebPage.context.createImageData(w, h);
-    WebPage.image.data.set(HEAPU8.subarray(rgba, rgba + w * h * 4));
+    // The image reads the program's memory in place; it is made again when that memory grew
+    // (a new buffer) or the picture moved.
+    var data = WebPage.image && WebPage.image.data;
+    if (!data || data.buffer !== HEAPU8.buffer || data.byteOffset !== rgba || WebPage.image.width !== w ||
+        WebPage.image.height !== h)
+      WebPage.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h);
     WebPage.context.putImageData(WebPage.image, 0, 0);
     WebPage.frameDue = false;
     WebPage.askFrame();

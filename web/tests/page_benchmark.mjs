@@ -141,7 +141,7 @@ function downloads(program, fetched) {
   for (const file of new Set(fetched)) {
     const size = gzipSync(readFileSync(join(site, file))).length;
     all += size;
-    if (file === `${program}.js` || file === `${program}.wasm`) own += size;
+    if (new RegExp(`^${program}(-[0-9a-f]+)?\\.(js|wasm)$`).test(file)) own += size;
   }
   return { own, all };
 }
