@@ -185,15 +185,17 @@ const FailureCase FAILURE_CASES[] = {
 };
 
 // A tap of Escape whose press and release reach the page together, shorter than any tick, still
-// counts: the program ends on it, as on a held Escape.
+// counts: the program ends on it, as on a held Escape. A game whose picture changes soon after its
+// first stands still at it, and taps as soon as it is shown again.
 TEST_P(WebProgramTest, ATapOfEscapeThatTheProgramCouldNotSeeHeldStillEndsIt)
 {
     ASSERT_BRIDGE();
     const CheckedProgram &p = GetParam();
     p.prepare();
     BrowserStart s(*environment->bridge, p.program);
-    ASSERT_NO_FATAL_FAILURE(s.launch());
+    ASSERT_NO_FATAL_FAILURE(s.launch(PageFault::none, p.still_at_first_picture));
     ASSERT_NO_FATAL_FAILURE(p.first_picture(s));
+    s.show_if_hidden();
     s.ask("tap Escape");
     int status = -1;
     ASSERT_TRUE(wait_until([&] { return s.ended(&status); }, TAP_END_MS))
