@@ -240,10 +240,11 @@ INSTANTIATE_TEST_SUITE_P(EveryProgram, WebProgramTest, ::testing::ValuesIn(CHECK
 
 // A game's pace: the program measured, the counter of Module.arcadeStats that its pace moves, the
 // nominal rate of that counter a second, whether play starts only after the program's input, how
-// long the counter stands still before play is taken to have ended, and whether each picture waits
-// a fixed time from its own start (its rate is then that of the typical time between pictures, the
-// median, which the browser's occasional pauses do not move: such a frame never catches up), and
-// how much the counter grows for one tick at the most.
+// long the counter stands still before play is taken to have ended, whether its rate is that of the
+// typical time between pictures, the median, which the browser's occasional pauses do not move (a
+// picture that waits a fixed time from its own start never catches up on a pause; one a tick
+// works off the ticks of a late pass in one picture), and how much the counter grows for one tick
+// at the most.
 struct Pace {
     const char *game, *program, *counter;
     double rate;
@@ -261,7 +262,7 @@ const Pace PACES[] = {
     {"turret", "turret", "ticks", TIMER_UNITS / 33333, false, 4, false, 1},         // LOGIC_PERIOD
     {"rockfield", "rockfield", "ticks", TIMER_UNITS / 33333, false, 4, false, 1},   // TICK_PERIOD
     {"skirmish", "skirmish", "shown", 7 * TIMER_UNITS / 33333, false, 4, false, 7}, // PASSES_PER_TICK a tick
-    {"antcannon", "antcannon", "shown", TIMER_UNITS / 16666, false, 4, false, 1},   // TICK_PERIOD
+    {"antcannon", "antcannon", "shown", TIMER_UNITS / 16666, false, 4, true, 1},    // TICK_PERIOD
 };
 
 // The row of this test program's game.
