@@ -21,6 +21,7 @@ var WebPagePlatform = {
     context: null,
     image: null,
     SHOWN_TIMES: 4096,  // the times of the last pictures shown that the counters keep
+    UNSTRETCHED_MS: 4,  // the shortest timeout that nesting never stretches
     BUTTONS: 3,         // the mouse buttons the program knows
 
 
@@ -253,7 +254,10 @@ var WebPagePlatform = {
         return;
       }
       if (wakeAtFrame) WebPage.askFrame();
+      // Timeouts set within timeouts are stretched to UNSTRETCHED_MS at least: a shorter one is set
+      // from a task of its own.
       if (ms === 0) WebPage.turn(s.wake);
+      else if (ms >= WebPage.UNSTRETCHED_MS) s.timeout = setTimeout(s.wake, ms);
       else if (ms > 0) WebPage.turn(function() {
         if (!s.done) s.timeout = setTimeout(s.wake, ms);
       });
