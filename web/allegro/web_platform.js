@@ -254,6 +254,9 @@ var WebPagePlatform = {
         return;
       }
       if (wakeAtFrame) WebPage.askFrame();
+      // A timeout counts whole milliseconds and drops a fraction: the sleep rounds up, so that it
+      // does not end before its time and sleep again for the rest.
+      if (ms > 0) ms = Math.ceil(ms);
       // Timeouts set within timeouts are stretched to UNSTRETCHED_MS at least: a shorter one is set
       // from a task of its own.
       if (ms === 0) WebPage.turn(s.wake);

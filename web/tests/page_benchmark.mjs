@@ -5,6 +5,11 @@
 // its page downloads, and the time from the page's start to its first picture. Run by hand, not a
 // test: the numbers depend on the machine.
 //
+// Play is measured once the browser has compiled the program's busy code with its optimizing
+// compiler, which takes about a second of play; until then the page is busier, and that first
+// second after the first picture is measured on its own. The rock field's play is its second
+// field, after the pause that follows the first hit.
+//
 // Usage: NODE_PATH=/usr/share/nodejs node web/tests/page_benchmark.mjs SITE_FOLDER [SECONDS]
 // (SECONDS: how long each state is measured, 5 by default).
 import { readFileSync } from 'node:fs';
@@ -25,12 +30,13 @@ const POLL_MS = 50;        // how often a counter is looked at while a state is 
 const STILL_MS = 300;      // a counter standing this long: its program waits (a pause, game over)
 const HIT_PAUSE_MS = 3000; // the rock field's pause after a hit; it is measured for less
 const PAUSE_MARGIN_MS = 500;
+const WARM_UP_MS = 1000;   // the first second after the first picture, measured on its own
 const PROGRAMS_LIST = new URL('../../packaging/programs.txt', import.meta.url);
 
 // How each game plays while it is measured in play.
 const PLAY = {
   moonguard: 'after Enter, until game over',
-  rockfield: 'its first field, until the hit',
+  rockfield: 'its second field, until the hit',
 };
 const PLAY_OTHERWISE = 'no input';
 
@@ -164,11 +170,14 @@ async function measure(browser, port, { program, game }) {
       await untilStill(p, 'shown', 'game over');
       row.states.push(['game over', await busyShare(p, measureMs)]);
     } else if (game === 'rockfield') {
-      row.states.push([play, await busyShare(p, measureMs,
-        async () => (await p.page.evaluate(() => performance.now() - Module.arcadeStats.lastShownAt)) > STILL_MS)]);
+      const untilHit = async () => (await p.page.evaluate(() => performance.now() - Module.arcadeStats.lastShownAt)) > STILL_MS;
+      row.states.push(['first field', await busyShare(p, measureMs, untilHit)]);
       await untilStill(p, 'shown', 'the pause after a hit');
       row.states.push(['hit pause', await busyShare(p, Math.min(measureMs, HIT_PAUSE_MS - STILL_MS - PAUSE_MARGIN_MS))]);
+      await untilGrown(p, 'shown', 2, 'the second field');
+      row.states.push([play, await busyShare(p, measureMs, untilHit)]);
     } else {
+      row.states.push(['first second', await busyShare(p, WARM_UP_MS)]);
       row.states.push([play, await busyShare(p, measureMs)]);
     }
   } finally {

@@ -19,6 +19,8 @@ static int canvas_filled = FALSE;             /* a picture was put on the canvas
 
 static void (*memory_blit)(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x,
                            int dest_y, int width, int height);
+/* The library's own clear of 32-bit memory bitmaps, put back when the screen goes. */
+static void (*pixel_clear_32)(BITMAP *bmp, int color);
 
 /* Marks the screen changed when a line of it is drawn into; returns the line. */
 static uintptr_t web_write_bank(BITMAP *bmp, int line)
@@ -35,11 +37,45 @@ static void web_blit_to_screen(BITMAP *source, BITMAP *dest, int source_x, int s
    _web_picture_shown();
 }
 
+/* The library's clear of a 32-bit bitmap, with the same result: the first line of the clipping
+ * rectangle pixel by pixel, every other line a copy of it, which the page does in one step. */
+static void web_clear_to_color32(BITMAP *bmp, int color)
+{
+   int w = bmp->cr - bmp->cl, x, y;
+   uint32_t *first;
+
+   if (w <= 0 || bmp->ct >= bmp->cb)
+      return;
+   first = (uint32_t *)bmp_write_line(bmp, bmp->ct) + bmp->cl;
+   for (x = 0; x < w; x++)
+      first[x] = (uint32_t)color;
+   for (y = bmp->ct + 1; y < bmp->cb; y++)
+      memcpy((uint32_t *)bmp_write_line(bmp, y) + bmp->cl, first, (size_t)w * sizeof(uint32_t));
+   bmp_unwrite_line(bmp);
+}
+
 /* Where a colour's field of a 15, 16 or 24-bit pixel lands in the library's 32-bit conversion,
  * which keeps the fields' order: the lowest at bit 0, the middle at 8, the highest at 16. */
 static int converted_shift(int shift)
 {
    return shift == 0 ? 0 : (shift <= 8 ? 8 : 16);
+}
+
+/* Turns n pixels with the colour fields at these shifts into the canvas's bytes (the page is
+ * little-endian: red in the lowest byte, alpha in the highest); true when any of them changed. */
+static inline int to_canvas_bytes(const uint32_t *source, uint32_t *out, int n, int r_shift, int g_shift,
+                                  int b_shift)
+{
+   uint32_t differs = 0;
+   int i;
+   for (i = 0; i < n; i++) {
+      uint32_t p = source[i];
+      uint32_t rgba = ((p >> r_shift) & 0xFF) | (((p >> g_shift) & 0xFF) << 8) | (((p >> b_shift) & 0xFF) << 16) |
+                      0xFF000000u;
+      differs |= out[i] ^ rgba;
+      out[i] = rgba;
+   }
+   return differs != 0;
 }
 
 /* The screen as the canvas's bytes (red, green, blue, alpha in memory order); true when they
@@ -50,8 +86,7 @@ static int convert_screen(void)
    int w = web_screen->w, h = web_screen->h;
    const uint32_t *source;
    uint32_t *out = (uint32_t *)canvas_pixels;
-   uint32_t differs = 0;
-   int r_shift, g_shift, b_shift, i;
+   int r_shift, g_shift, b_shift;
 
    if (depth == 32) {
       source = (const uint32_t *)screen_pixels;
@@ -73,15 +108,11 @@ static int convert_screen(void)
       g_shift = converted_shift(depth == 15 ? _rgb_g_shift_15 : depth == 16 ? _rgb_g_shift_16 : _rgb_g_shift_24);
       b_shift = converted_shift(depth == 15 ? _rgb_b_shift_15 : depth == 16 ? _rgb_b_shift_16 : _rgb_b_shift_24);
    }
-   /* The page is little-endian: red in the lowest byte, alpha in the highest. */
-   for (i = 0; i < w * h; i++) {
-      uint32_t p = source[i];
-      uint32_t rgba = ((p >> r_shift) & 0xFF) | (((p >> g_shift) & 0xFF) << 8) | (((p >> b_shift) & 0xFF) << 16) |
-                      0xFF000000u;
-      differs |= out[i] ^ rgba;
-      out[i] = rgba;
-   }
-   return differs != 0;
+   /* The library's default layout gets a loop of its own, with its shifts known. */
+   if (r_shift == DEFAULT_RGB_R_SHIFT_32 && g_shift == DEFAULT_RGB_G_SHIFT_32 && b_shift == DEFAULT_RGB_B_SHIFT_32)
+      return to_canvas_bytes(source, out, w * h, DEFAULT_RGB_R_SHIFT_32, DEFAULT_RGB_G_SHIFT_32,
+                             DEFAULT_RGB_B_SHIFT_32);
+   return to_canvas_bytes(source, out, w * h, r_shift, g_shift, b_shift);
 }
 
 /* True when the screen changed since it was last put on the canvas. */
@@ -130,6 +161,11 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
    web_screen->write_bank = (void *)web_write_bank;
    memory_blit = _screen_vtable.blit_from_memory;
    _screen_vtable.blit_from_memory = web_blit_to_screen;
+   if (!pixel_clear_32)
+      pixel_clear_32 = __linear_vtable32.clear_to_color;
+   __linear_vtable32.clear_to_color = web_clear_to_color32;
+   if (color_depth == 32)
+      _screen_vtable.clear_to_color = web_clear_to_color32;
    gfx_web.w = w;
    gfx_web.h = h;
    screen_dirty = TRUE;
@@ -144,6 +180,9 @@ static void web_gfx_exit(BITMAP *bmp)
    (void)bmp;
    web_parts.show_screen = NULL;
    web_parts.screen_changed = NULL;
+   if (pixel_clear_32)
+      __linear_vtable32.clear_to_color = pixel_clear_32;
+   pixel_clear_32 = NULL;
    if (to_32_bits)
       _release_colorconv_blitter(to_32_bits);
    free(converted);

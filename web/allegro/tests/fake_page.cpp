@@ -110,6 +110,7 @@ void web_page_present(const unsigned char *rgba, int w, int h)
     EXPECT_GT(w * h, 0);
     page.presents++;
     page.last_present = page.now;
+    page.canvas.assign(rgba, rgba + static_cast<size_t>(w) * h * 4);
 }
 
 // Takes the oldest event come in.

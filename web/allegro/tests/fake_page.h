@@ -45,6 +45,7 @@ struct FakePage {
     long reads_since_sleep = 0;
     int counts[PAGE_COUNTERS] = {}; // by WEB_COUNT_...
     int presents = 0;
+    std::vector<unsigned char> canvas; // the bytes last put on the canvas
     double last_present = -1;      // below 0: nothing put on the canvas yet
     std::string doing;             // set by the test before each step of its program
 

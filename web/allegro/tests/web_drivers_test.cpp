@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -535,5 +536,72 @@ TEST_P(APreciseWait, EndsOnTimeOnceItKnowsTheWakeUps)
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, APreciseWait, ::testing::ValuesIn(PRECISE_CASES), row_name<PreciseCase>);
+
+// A clear within a clipping rectangle, of the screen or of the picture then copied to it, in the
+// library's default layout of a pixel or with red and blue swapped.
+struct ClearCase {
+    const char *id;
+    bool on_screen;
+    int r_shift, b_shift;
+    int x1, y1, x2, y2; // the clipping rectangle, its corners included
+};
+
+const ClearCase CLEAR_CASES[] = {
+    {"WholeScreen", true, 0, 16, 0, 0, CANVAS_W - 1, CANVAS_H - 1},
+    {"ClippedScreen", true, 0, 16, 3, 2, 10, 7},
+    {"ClippedScreenRedAndBlueSwapped", true, 16, 0, 3, 2, 10, 7},
+    {"ClippedPicture", false, 0, 16, 5, 1, CANVAS_W - 1, 9},
+    {"OneLineOfThePictureRedAndBlueSwapped", false, 16, 0, 0, CANVAS_H - 1, CANVAS_W - 1, CANVAS_H - 1},
+};
+
+class TheCanvas : public PageDrivers, public ::testing::WithParamInterface<ClearCase> {
+protected:
+    // Puts back the library's default layout.
+    void TearDown() override
+    {
+        PageDrivers::TearDown();
+        _rgb_r_shift_32 = DEFAULT_R_SHIFT;
+        _rgb_b_shift_32 = DEFAULT_B_SHIFT;
+    }
+    static constexpr int DEFAULT_R_SHIFT = 0, DEFAULT_B_SHIFT = 16;
+};
+
+TEST_P(TheCanvas, ShowsTheClearedRectangleOverTheEarlierPicture)
+{
+    const ClearCase &c = GetParam();
+    const unsigned char BEFORE[] = {200, 100, 50, 255}, CLEARED[] = {10, 20, 30, 255};
+    _rgb_r_shift_32 = c.r_shift;
+    _rgb_b_shift_32 = c.b_shift;
+    open_screen();
+    show_picture();
+    web_wait_for_display();
+    ASSERT_EQ(page.presents, 1) << "the first picture never reached the canvas";
+    BITMAP *target = c.on_screen ? screen : picture;
+    set_clip_rect(target, c.x1, c.y1, c.x2, c.y2);
+    clear_to_color(target, makecol(CLEARED[0], CLEARED[1], CLEARED[2]));
+    if (!c.on_screen)
+        show_picture();
+    web_wait_for_display();
+    ASSERT_EQ(page.presents, 2) << "the cleared screen never reached the canvas";
+    ASSERT_EQ(page.canvas.size(), static_cast<size_t>(CANVAS_W * CANVAS_H * 4));
+    int wrong = 0;
+    for (int y = 0; y < CANVAS_H; y++) {
+        for (int x = 0; x < CANVAS_W; x++) {
+            bool inside = x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2;
+            const unsigned char *want = inside ? CLEARED : BEFORE;
+            const unsigned char *got = &page.canvas[(static_cast<size_t>(y) * CANVAS_W + x) * 4];
+            if (std::equal(want, want + 4, got))
+                continue;
+            if (wrong++ == 0) {
+                ADD_FAILURE() << "first wrong pixel (" << x << ", " << y << "): " << int(got[0]) << "," << int(got[1])
+                              << "," << int(got[2]) << "," << int(got[3]) << " where " << (inside ? "the clear" : "the picture")
+                              << " should show";
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels wrong on the canvas";
+}
+
+INSTANTIATE_TEST_SUITE_P(Clears, TheCanvas, ::testing::ValuesIn(CLEAR_CASES), row_name<ClearCase>);
 
 } // namespace
