@@ -1,7 +1,8 @@
 // The page of one program: checks that the browser can run it, gives the program its Module (the
 // canvas, where its messages go, what happens when it ends or fails), loads the program's script
 // and WebAssembly (<program>-<hash>.js and .wasm, the page's data-program-file naming the pair),
-// and keeps the canvas at the largest whole scale that fits the window.
+// keeps the canvas at the largest whole multiple of the game's size in device pixels that fits the
+// window (else at the largest size that fits), and puts the game's stage in fullscreen on request.
 var Module;
 (function () {
   'use strict';
@@ -12,16 +13,24 @@ var Module;
   var PAGE_MARGIN = 8;
   // The most lines of the program's output kept in the message area.
   var MAX_MESSAGES = 20;
+  // A canvas smaller than the game is a whole number of device pixels wide in steps of this many,
+  // so that its height (three quarters of it) is a whole number of device pixels too.
+  var WIDTH_STEP = 4;
 
   var program = document.body.getAttribute('data-program');
   // The program's files without their extension: the script and WebAssembly of one build.
   var programFile = document.body.getAttribute('data-program-file');
+  var layout = document.getElementById('layout');
   var stage = document.getElementById('stage');
   var canvas = document.getElementById('screen');
   var panel = document.getElementById('panel');
   var messages = document.getElementById('message');
   var backLink = document.getElementById('back');
+  var view = document.getElementById('view');
+  var fullscreenButton = document.getElementById('fullscreen');
   var ended = false;
+  // An Escape pressed in fullscreen and kept from the program: its release is kept from it too.
+  var escapeKept = false;
   // The choices offered once the program has ended; the program's later lines go above them.
   var choices = null;
   // The line that says the program is loading or running, taken away when it ends.
@@ -80,36 +89,89 @@ var Module;
       runningLine.remove();
     }
     canvas.classList.add('stopped');
+    document.documentElement.classList.remove('running');
+    view.hidden = true;
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(function () {});
+    }
     say(text, failure);
     offerWhatNext();
   }
 
-  // The largest whole scale at which the canvas fits the window beside the panel (beside: the
-  // panel to the right of the canvas, else below it); 0 when not even the game's own size fits.
-  function scaleFor(beside) {
-    stage.classList.toggle('stacked', !beside);
-    var room = panel.getBoundingClientRect();
+  // The canvas's size in CSS pixels in a room of width x height CSS pixels: the largest whole
+  // multiple of the game's size in device pixels that fits, else (not even the game's own size
+  // fits) the largest size that fits, a whole number of device pixels.
+  function sizeIn(width, height) {
+    var ratio = window.devicePixelRatio || 1;
+    var room = Math.max(0, Math.min(width * ratio, height * ratio * GAME_WIDTH / GAME_HEIGHT));
+    var whole = Math.floor(room / GAME_WIDTH);
+    var deviceWidth = whole >= 1 ? whole * GAME_WIDTH : Math.floor(room / WIDTH_STEP) * WIDTH_STEP;
+    return { width: deviceWidth / ratio, height: deviceWidth * GAME_HEIGHT / GAME_WIDTH / ratio };
+  }
+
+  // The canvas's size with the panel beside it (to its right) or else below it, the whole window
+  // less the page's margins shared between them.
+  function sizeBeside(beside) {
+    layout.classList.toggle('stacked', !beside);
     var width = document.documentElement.clientWidth - 2 * PAGE_MARGIN;
     var height = document.documentElement.clientHeight - 2 * PAGE_MARGIN;
+    panel.style.width = beside ? '' : Math.min(GAME_WIDTH, width) + 'px';
+    var room = panel.getBoundingClientRect();
     if (beside) {
       width -= room.width + PAGE_MARGIN;
     } else {
       height -= room.height + PAGE_MARGIN;
     }
-    return Math.max(0, Math.min(Math.floor(width / GAME_WIDTH), Math.floor(height / GAME_HEIGHT)));
+    return sizeIn(width, height);
   }
 
-  // Shows the canvas at the larger of the two layouts' scales, the panel beside it when that
-  // fits as well, else below it (where a small window scrolls to it); the scale is at least 1.
+  // Shows the canvas at its largest size: in fullscreen the whole stage's, else the larger of the
+  // two layouts' (the panel beside it when that is as large).
   function fitCanvas() {
-    var beside = scaleFor(true);
-    var below = scaleFor(false);
-    var useBeside = beside >= 1 && beside >= below;
-    var scale = useBeside ? beside : Math.max(1, below);
-    stage.classList.toggle('stacked', !useBeside);
-    canvas.style.width = GAME_WIDTH * scale + 'px';
-    canvas.style.height = GAME_HEIGHT * scale + 'px';
-    canvas.setAttribute('data-scale', String(scale));
+    var size;
+    if (document.fullscreenElement === stage) {
+      size = sizeIn(stage.clientWidth, stage.clientHeight);
+    } else {
+      var beside = sizeBeside(true);
+      var below = sizeBeside(false);
+      var useBeside = beside.width >= below.width;
+      size = useBeside ? beside : below;
+      sizeBeside(useBeside);
+    }
+    canvas.style.width = size.width + 'px';
+    canvas.style.height = size.height + 'px';
+    canvas.setAttribute('data-scale', String(size.width / GAME_WIDTH));
+  }
+
+  // Puts the stage in fullscreen, the canvas keeping the keys.
+  function enterFullscreen() {
+    stage.requestFullscreen().catch(function (error) {
+      say('Fullscreen was refused: ' + error.message, true);
+    });
+    canvas.focus({ preventScroll: true });
+  }
+
+  // Keeps Escape from the program while the document is in fullscreen, and leaves fullscreen
+  // instead, as browsers do; the release of an Escape kept is kept too.
+  function keepEscape(e) {
+    if (e.code !== 'Escape') {
+      return;
+    }
+    if (e.type === 'keydown') {
+      if (!document.fullscreenElement && !escapeKept) {
+        return;
+      }
+      escapeKept = true;
+      if (document.fullscreenElement) {
+        document.exitFullscreen().catch(function () {});
+      }
+    } else if (escapeKept) {
+      escapeKept = false;
+    } else {
+      return;
+    }
+    e.preventDefault();
+    e.stopPropagation();
   }
 
   // What this browser lacks of what every program needs, or '' when it has it all.
@@ -138,12 +200,20 @@ var Module;
     document.body.appendChild(script);
   }
 
+  document.documentElement.classList.add('running');
+  view.hidden = !document.fullscreenEnabled;
+  fullscreenButton.addEventListener('click', enterFullscreen);
+  document.addEventListener('fullscreenchange', fitCanvas);
+  window.addEventListener('keydown', keepEscape, true);
+  window.addEventListener('keyup', keepEscape, true);
   fitCanvas();
   window.addEventListener('resize', fitCanvas);
 
   var missing = missingFeature();
   if (missing) {
     canvas.classList.add('stopped');
+    document.documentElement.classList.remove('running');
+    view.hidden = true;
     sayOnly('This browser cannot run ' + program + ': it has no ' + missing + '. ' +
       'Try a current version of Firefox, Chrome, Edge or Safari.', true);
     return;

@@ -35,13 +35,9 @@
 //   url PATH              answers the page's URL once it is the site's PATH (a navigation done)
 //   close                 closes the page
 import { createInterface } from 'node:readline';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './chromium.mjs';
 import { serveSite } from '../serve.mjs';
 
-const CHROMIUM = '/usr/bin/chromium';
-// Chromium reaches for Google's hosts without these; the network here is closed.
-const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 // The longest any one command may take before it fails, and the page's load.
 const COMMAND_MS = 20000;
 const LOAD_MS = 30000;
@@ -322,7 +318,7 @@ async function finish(code) {
 let port = 0;
 try {
   port = (await serveSite(site, 0)).port;
-  browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+  browser = await launchChromium();
 } catch (e) {
   answer(false, `the browser or the server could not start: ${e.message}`);
   await finish(1);
