@@ -111,7 +111,7 @@ var Module;
 
   // The canvas's size with the panel beside it (to its right) or else below it, the whole window
   // less the page's margins shared between them.
-  function sizeBeside(beside) {
+  function sizeWithPanel(beside) {
     layout.classList.toggle('stacked', !beside);
     var width = document.documentElement.clientWidth - 2 * PAGE_MARGIN;
     var height = document.documentElement.clientHeight - 2 * PAGE_MARGIN;
@@ -132,11 +132,11 @@ var Module;
     if (document.fullscreenElement === stage) {
       size = sizeIn(stage.clientWidth, stage.clientHeight);
     } else {
-      var beside = sizeBeside(true);
-      var below = sizeBeside(false);
+      var beside = sizeWithPanel(true);
+      var below = sizeWithPanel(false);
       var useBeside = beside.width >= below.width;
       size = useBeside ? beside : below;
-      sizeBeside(useBeside);
+      sizeWithPanel(useBeside);
     }
     canvas.style.width = size.width + 'px';
     canvas.style.height = size.height + 'px';
@@ -206,6 +206,8 @@ var Module;
   document.addEventListener('fullscreenchange', fitCanvas);
   window.addEventListener('keydown', keepEscape, true);
   window.addEventListener('keyup', keepEscape, true);
+  // A release the page no longer hears (the window lost the focus) keeps no later Escape.
+  window.addEventListener('blur', function () { escapeKept = false; });
   fitCanvas();
   window.addEventListener('resize', fitCanvas);
 
