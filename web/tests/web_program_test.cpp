@@ -78,6 +78,7 @@ const Rgb PLAYER_GREEN{0, 255, 0};
 // The page's elements: the canvas and its "Back to the list" link.
 const char *const CANVAS = "document.getElementById('screen')";
 const char *const BACK_LINK = "document.querySelector('#back a')";
+const char *const FULLSCREEN_BUTTON = "document.getElementById('fullscreen')";
 // The arena's walled program, standing still with the pointer on its player, dies in its pass
 // 11413 (45.5 s): the page must tell its end with status -1 well within this time.
 const int ARENA_DEATH_MS = 120000;
@@ -686,8 +687,8 @@ TEST(WebInput, AKeyLetGoWhileMetaIsHeldIsReleasedWithMeta)
     end_from_the_canvas(s);
 }
 
-// The canvas has the keys from the start; Tab takes the focus on to "Back to the list", where
-// Enter asks for the list, and the game does not see that Enter: moon guard's title stays. Once
+// The canvas has the keys from the start; Tab takes the focus on to the Fullscreen button, then to
+// "Back to the list", where Enter asks for the list, and the game does not see that Enter: moon guard's title stays. Once
 // the program has ended, the page's keys are the page's again: Tab and Enter take it to the list.
 TEST(WebInput, TabReachesThePagesLinkWhoseEnterTheGameDoesNotSee)
 {
@@ -706,8 +707,12 @@ TEST(WebInput, TabReachesThePagesLinkWhoseEnterTheGameDoesNotSee)
     s.ask("hold index.html");
     s.ask("key down Tab");
     s.ask("key up Tab");
+    ASSERT_EQ(s.evaluate("document.activeElement === " + std::string(FULLSCREEN_BUTTON)), "true")
+        << "Tab from the canvas did not reach the Fullscreen button";
+    s.ask("key down Tab");
+    s.ask("key up Tab");
     ASSERT_EQ(s.evaluate("document.activeElement === " + std::string(BACK_LINK)), "true")
-        << "Tab from the canvas did not reach \"Back to the list\"";
+        << "Tab from the Fullscreen button did not reach \"Back to the list\"";
     s.ask("key down Enter");
     s.ask("key up Enter");
     const BridgeAnswer asked = s.ask("held");
