@@ -2,8 +2,8 @@
 // its largest size (a whole multiple of the game's size in device pixels where one fits) and
 // nothing scrolls, the page's touches neither scroll, zoom nor select while the game runs, the
 // pointer lands on the right game pixel at a size between whole ones, and the fullscreen button
-// (by Tab, then Enter or Space) puts the stage in fullscreen, where an Escape leaves fullscreen
-// and does not reach the game.
+// (by Tab, then Enter or Space) puts the stage in fullscreen, the canvas filling it, where an
+// Escape leaves fullscreen and does not reach the game.
 //   ARCADE_WEB_BUILD=build-web node --test web/tests/page_fit.test.mjs
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -40,6 +40,9 @@ const POINTER_PLACES = [[400, 99], [123, 321], [517, 222]];
 // Its cross: an arm of this many pixels each way of the pointer's pixel, black on a scene that has
 // no other black there.
 const CROSS_ARM = 5;
+// The canvas's width in CSS pixels in fullscreen on the phone held sideways: the whole screen's
+// height (headless Chromium's screen is the window, 390 high) makes it 520.
+const FULLSCREEN_WIDTH = 520;
 // The pictures the program shows with Escape held after it left fullscreen: had the program been
 // given the Escape, it would have ended before.
 const PICTURES_WITH_ESCAPE = 30;
@@ -167,8 +170,8 @@ test(`a phone landscape page between whole sizes: ${POINTER_PROGRAM}'s cross sta
 });
 
 for (const key of ['Enter', 'Space']) {
-  test(`the fullscreen button, reached by Tab and pressed by ${key}, puts the stage in fullscreen; Escape there leaves it, not the game`, async () => {
-    const context = await browser.newContext({ viewport: CONTEXTS[4].viewport });
+  test(`on a phone, the fullscreen button, reached by Tab and pressed by ${key}, puts the stage in fullscreen, the canvas filling it; Escape there leaves it, not the game`, async () => {
+    const context = await browser.newContext(contextOptions(CONTEXTS[0]));
     try {
       const page = await openProgram(context, POINTER_PROGRAM, true);
       const focused = () => page.evaluate(() => document.activeElement && document.activeElement.id);
@@ -178,6 +181,8 @@ for (const key of ['Enter', 'Space']) {
       await page.keyboard.press(key);
       await waitFor(page, 'the stage in fullscreen', () => document.fullscreenElement === document.getElementById('stage'));
       assert.equal(await focused(), 'screen', 'the canvas does not have the focus in fullscreen');
+      await waitFor(page, `the canvas ${FULLSCREEN_WIDTH} CSS pixels wide in fullscreen`,
+        (w) => document.getElementById('screen').getBoundingClientRect().width === w, FULLSCREEN_WIDTH);
       await page.keyboard.down('Escape');
       await waitFor(page, 'the end of fullscreen on Escape', () => document.fullscreenElement === null);
       const from = await page.evaluate(() => Module.arcadeStats.shown);
