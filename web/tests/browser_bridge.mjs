@@ -1,7 +1,8 @@
 // The browser side of the web tests: serves the site on 127.0.0.1, drives Debian's headless
 // Chromium through playwright-core, and answers a test program's commands, one line each on stdin,
 // with one line on stdout: "ok" and the answer, or "fail" and why. One browser for the whole run;
-// each `open` makes a fresh page in a fresh context (one start of a program).
+// each `open` makes a fresh page in a fresh context (one start of a program), without the site's
+// service worker.
 //
 // Usage: node browser_bridge.mjs SITE_FOLDER. The first line out is "ready PORT".
 //
@@ -35,13 +36,9 @@
 //   url PATH              answers the page's URL once it is the site's PATH (a navigation done)
 //   close                 closes the page
 import { createInterface } from 'node:readline';
-import { chromium } from 'playwright-core';
 import { serveSite } from '../serve.mjs';
+import { launchChromium } from './chromium.mjs';
 
-const CHROMIUM = '/usr/bin/chromium';
-// Chromium reaches for Google's hosts without these; the network here is closed.
-const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 // The longest any one command may take before it fails, and the page's load.
 const COMMAND_MS = 20000;
 const LOAD_MS = 30000;
@@ -110,7 +107,9 @@ async function open(w, h, flags, where) {
   errors = [];
   held = [];
   heldWaiters = [];
-  context = await browser.newContext({ viewport: { width: w, height: h } });
+  // No service worker: each start is a first visit, and the site's worker, which would keep the
+  // whole site meanwhile, is tested on its own (offline.test.mjs).
+  context = await browser.newContext({ viewport: { width: w, height: h }, serviceWorkers: 'block' });
   const p = await context.newPage();
   page = p;
   p.on('console', (m) => {
@@ -322,7 +321,7 @@ async function finish(code) {
 let port = 0;
 try {
   port = (await serveSite(site, 0)).port;
-  browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+  browser = await launchChromium();
 } catch (e) {
   answer(false, `the browser or the server could not start: ${e.message}`);
   await finish(1);
