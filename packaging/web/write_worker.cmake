@@ -1,12 +1,11 @@
-# Writes the site's service worker, SITE_DIR/service-worker.js, from WORKER_TEMPLATE with the list
+# Writes the site's service worker, SITE_DIR/WORKER, from WORKER_TEMPLATE with the list
 # of every other file the site's folder holds and the first HASH_LENGTH hex digits of the SHA-256
 # of each, and the build's version, the same digits of the SHA-256 of that list: a build that
 # changes any file gives a new worker.
-#   cmake -DSITE_DIR=... -DWORKER_TEMPLATE=... -P write_worker.cmake
+#   cmake -DSITE_DIR=... -DWORKER=service-worker.js -DWORKER_TEMPLATE=... -P write_worker.cmake
 cmake_minimum_required(VERSION 3.16)
 set(HASH_LENGTH 12)
-set(WORKER service-worker.js)
-foreach(var SITE_DIR WORKER_TEMPLATE)
+foreach(var SITE_DIR WORKER WORKER_TEMPLATE)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "write_worker.cmake needs -D${var}=")
   endif()

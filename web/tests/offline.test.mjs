@@ -218,7 +218,7 @@ test('a new build is kept beside the old one, and the next visit gets it whole',
     const index = join(copy, 'index.html');
     writeFileSync(index, readFileSync(index, 'utf8').replace(/<html\b/, `<html data-build="${NEW_MARK}"`));
     appendFileSync(join(copy, 'style.css'), `\n:root { --build: ${NEW_MARK}; }\n`);
-    execFileSync('cmake', [`-DSITE_DIR=${copy}`, `-DWORKER_TEMPLATE=${join(PACKAGING, 'web', 'service_worker.js.in')}`,
+    execFileSync('cmake', [`-DSITE_DIR=${copy}`, `-DWORKER=${WORKER}`, `-DWORKER_TEMPLATE=${join(PACKAGING, 'web', 'service_worker.js.in')}`,
       '-P', join(PACKAGING, 'web', 'write_worker.cmake')]);
     const newCache = CACHE_PREFIX + versionOf(copy);
     assert.notEqual(newCache, oldCache, 'the new build\'s worker has the old version');
