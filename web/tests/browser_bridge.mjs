@@ -36,8 +36,8 @@
 //   url PATH              answers the page's URL once it is the site's PATH (a navigation done)
 //   close                 closes the page
 import { createInterface } from 'node:readline';
-import { serveSite } from '../serve.mjs';
 import { launchChromium } from './chromium.mjs';
+import { serveSite } from '../serve.mjs';
 
 // The longest any one command may take before it fails, and the page's load.
 const COMMAND_MS = 20000;

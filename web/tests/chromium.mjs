@@ -1,5 +1,5 @@
-// Debian's headless Chromium as the browser tests and the page benchmark launch it through
-// playwright-core (never a browser of Playwright's own).
+// Debian's headless Chromium as the browser tests launch it, through playwright-core (never a
+// downloaded browser).
 import { chromium } from 'playwright-core';
 
 const CHROMIUM = '/usr/bin/chromium';
@@ -7,7 +7,7 @@ const CHROMIUM = '/usr/bin/chromium';
 const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 
-// Launches headless Chromium; resolves to Playwright's Browser.
+// Launches headless Chromium; its close removes the fresh profile it was launched with.
 export function launchChromium() {
   return chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
 }
