@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the games for web browsers on Debian and makes their static site in build-web/site/
 # (index.html, a page per program, each program's <program>-<hash>.js and .wasm, the icons and
-# pictures) and its zip, build-web/arcade-games-<version>-web.zip, for any static web host.
+# pictures, each page's web app manifest and the service worker that keeps the site offline) and
+# its zip, build-web/arcade-games-<version>-web.zip, for any static web host.
 # Installs what is missing, builds Allegro 4.4.3.1 for WebAssembly from the checked copy of its
 # source in allegro/ with the web platform in web/allegro/, draws the icons with a Linux build of
 # the games (--icons FOLDER takes them from a Linux build's packaging/icons/hicolor instead), then
@@ -70,8 +71,8 @@ emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DARCADE_ALLEGRO_ROOT="$
     -DARCADE_ICON_DIR="$icons" -DARCADE_TESTS=OFF >/dev/null
 cmake --build "$out" -j"$JOBS"
 
-# Every listed program's page must be on the site with the script and wasm it names, and the zip
-# beside it.
+# Every listed program's page must be on the site with the script and wasm it names, the list with
+# its manifest and the service worker too, and the zip beside it.
 site="$out/site"
 programs=$(awk '/^[a-z]/ { print $1 }' packaging/programs.txt)
 for program in $programs; do
@@ -82,7 +83,9 @@ for program in $programs; do
         [ -s "$site/$part" ] || { echo "web.sh: the site lacks $part, which $program.html names" >&2; exit 1; }
     done
 done
-[ -s "$site/index.html" ] || { echo "web.sh: the site lacks index.html" >&2; exit 1; }
+for file in index.html index.webmanifest service-worker.js; do
+    [ -s "$site/$file" ] || { echo "web.sh: the site lacks $file" >&2; exit 1; }
+done
 ls -l "$out"/arcade-games-*-web.zip
 echo "the site, in $site:"
 ls "$site"

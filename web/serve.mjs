@@ -2,7 +2,7 @@
 // folder, with their MIME types (application/wasm for WebAssembly), and answers 404 for anything
 // else. Every file goes with an ETag and a Last-Modified, which a browser's revalidation is answered
 // by a 304; the programs' files, whose names carry a hash of their content, may be cached for good,
-// every other file is revalidated each time. Only requests for 127.0.0.1:<port> or localhost:<port>
+// every other file (the pages, the web app manifests, the service worker) is revalidated each time. Only requests for 127.0.0.1:<port> or localhost:<port>
 // are answered (421 for any other Host, so that no other site's page can reach it through a name
 // of its own that points here). `node web/serve.mjs FOLDER [PORT]` serves FOLDER until Ctrl+C
 // (port 8000, or the next free one; 0 takes any free port); the browser tests import serveSite().
@@ -30,6 +30,7 @@ const MIME_TYPES = {
   '.mjs': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.ico': 'image/x-icon',

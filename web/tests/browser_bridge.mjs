@@ -1,7 +1,8 @@
 // The browser side of the web tests: serves the site on 127.0.0.1, drives Debian's headless
 // Chromium through playwright-core, and answers a test program's commands, one line each on stdin,
 // with one line on stdout: "ok" and the answer, or "fail" and why. One browser for the whole run;
-// each `open` makes a fresh page in a fresh context (one start of a program).
+// each `open` makes a fresh page in a fresh context (one start of a program), without the site's
+// service worker.
 //
 // Usage: node browser_bridge.mjs SITE_FOLDER. The first line out is "ready PORT".
 //
@@ -106,7 +107,9 @@ async function open(w, h, flags, where) {
   errors = [];
   held = [];
   heldWaiters = [];
-  context = await browser.newContext({ viewport: { width: w, height: h } });
+  // No service worker: each start is a first visit, and the site's worker, which would keep the
+  // whole site meanwhile, is tested on its own (offline.test.mjs).
+  context = await browser.newContext({ viewport: { width: w, height: h }, serviceWorkers: 'block' });
   const p = await context.newPage();
   page = p;
   p.on('console', (m) => {

@@ -15,13 +15,9 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { chromium } from 'playwright-core';
 import { serveSite } from '../serve.mjs';
+import { launchChromium } from './chromium.mjs';
 
-const CHROMIUM = '/usr/bin/chromium';
-// As the bridge launches it: Chromium reaches for Google's hosts without these.
-const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 const VIEWPORT = { width: 1000, height: 700 };
 const DEFAULT_SECONDS = 5;
 const LOAD_MS = 30000;
@@ -212,7 +208,7 @@ function print(rows) {
 }
 
 const { server, port } = await serveSite(site, 0);
-const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+const browser = await launchChromium();
 const rows = [];
 try {
   for (const p of programs()) {

@@ -43,6 +43,8 @@ before(async () => {
   writeFileSync(join(outside, 'secret.txt'), 'outside the site\n');
   writeFileSync(join(root, 'index.html'), '<!DOCTYPE html><title>list</title>\n');
   writeFileSync(join(root, 'page.js'), 'var page;\n');
+  writeFileSync(join(root, 'service-worker.js'), 'self;\n');
+  writeFileSync(join(root, 'turret.webmanifest'), '{}\n');
   writeFileSync(join(root, HASHED_JS), 'var Module;\n');
   writeFileSync(join(root, HASHED_WASM), Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
   writeFileSync(join(root, 'pictures', 'turret.png'), 'not really a picture');
@@ -84,6 +86,10 @@ const CASES = [
     status: 200, type: 'text/javascript; charset=utf-8', cache: CACHE_FOR_GOOD, validators: true },
   { name: 'an unhashed script is revalidated', path: '/page.js',
     status: 200, type: 'text/javascript; charset=utf-8', cache: 'no-cache', validators: true },
+  { name: 'the service worker is revalidated', path: '/service-worker.js',
+    status: 200, type: 'text/javascript; charset=utf-8', cache: 'no-cache', validators: true },
+  { name: 'a web app manifest is typed and revalidated', path: '/turret.webmanifest',
+    status: 200, type: 'application/manifest+json', cache: 'no-cache', validators: true },
   { name: 'the folder gives its index, revalidated', path: '/',
     status: 200, type: 'text/html; charset=utf-8', cache: 'no-cache', validators: true },
   { name: 'a HEAD has the headers without the body', path: `/${HASHED_WASM}`, method: 'HEAD',

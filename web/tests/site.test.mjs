@@ -1,7 +1,9 @@
 // The built web site as a host gets it: each program's page names a script and WebAssembly pair
 // that is there and named by the hash of its content, no program files are left that no page
 // names, the page script and style are linked with the hash of their content, the zip holds the
-// same files as the site's folder, and the pages' words fit a page.
+// same files as the site's folder, the pages' words fit a page, each page links a valid web app
+// manifest whose icons are there at their sizes, and the service worker lists exactly the site's
+// other files with the hash of each and a version made from them.
 //   ARCADE_WEB_BUILD=build-web node --test web/tests/site.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -13,7 +15,19 @@ import { fileURLToPath } from 'node:url';
 const HASH_LENGTH = 12;
 const build = process.env.ARCADE_WEB_BUILD;
 const site = build && join(build, 'site');
-const PROGRAMS_LIST = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'packaging', 'programs.txt');
+const PACKAGING = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'packaging');
+const PROGRAMS_LIST = join(PACKAGING, 'programs.txt');
+const ICON_SIZES_LIST = join(PACKAGING, 'icon_sizes.txt');
+const WORKER = 'service-worker.js';
+// The site's scripts that are not a program's.
+const SHARED_SCRIPTS = ['page.js', WORKER];
+// What an installed page may show as, and how it must be turned.
+const DISPLAYS = ['fullscreen', 'standalone'];
+const ORIENTATION = 'landscape';
+// A PNG's signature, and where its header gives the width and the height.
+const PNG_SIGNATURE = '89504e470d0a1a0a';
+const PNG_WIDTH_AT = 16;
+const PNG_HEIGHT_AT = 20;
 // The shared files every page links with ?v=<hash>, and which pages must link each.
 const VERSIONED = [
   { file: 'style.css', pages: 'all' },
@@ -56,10 +70,36 @@ function zipNames(zip) {
   return names.sort();
 }
 
-// The listed programs, as packaging/programs.txt has them.
-function listedPrograms() {
+// The listed programs and their games, as packaging/programs.txt has them.
+function listedGames() {
   return readFileSync(PROGRAMS_LIST, 'utf8').split('\n').filter((line) => /^[a-z]/.test(line))
-    .map((line) => line.split(/\s+/)[0]);
+    .map((line) => line.split(/\s+/)).map(([program, game]) => ({ program, game }));
+}
+
+// The listed programs.
+function listedPrograms() {
+  return listedGames().map(({ program }) => program);
+}
+
+// The listed icon sizes, as packaging/icon_sizes.txt has them.
+function listedIconSizes() {
+  return readFileSync(ICON_SIZES_LIST, 'utf8').split('\n').filter((line) => /^[0-9]/.test(line))
+    .flatMap((line) => line.trim().split(/\s+/)).map(Number);
+}
+
+// A field of the program's menu entry.
+function desktopField(program, key) {
+  const entry = readFileSync(join(PACKAGING, 'desktop', `${program}.desktop`), 'utf8');
+  return entry.match(new RegExp(`^${key}=(.*)$`, 'm'))?.[1];
+}
+
+// The service worker's list of files ([path, short hash] pairs) and its version.
+function workerList() {
+  const worker = readFileSync(join(site, WORKER), 'utf8');
+  const files = worker.match(/^const FILES = (\[[\s\S]*?\n\]);$/m);
+  const version = worker.match(/^const VERSION = '([0-9a-f]+)';$/m);
+  assert.ok(files && version, `${WORKER} has no FILES list or no VERSION`);
+  return { files: JSON.parse(files[1]), version: version[1] };
 }
 
 // The page's data-program-file, or null.
@@ -84,7 +124,7 @@ test('each program page names its pair, which is there and named by its content\
 test('no program script or WebAssembly is left that no page names', () => {
   const named = new Set(pages().map((page) => programFileOf(read(page))).filter(Boolean)
     .flatMap((file) => [`${file}.js`, `${file}.wasm`]));
-  const programFiles = readdirSync(site).filter((name) => /\.(js|wasm)$/.test(name) && name !== 'page.js');
+  const programFiles = readdirSync(site).filter((name) => /\.(js|wasm)$/.test(name) && !SHARED_SCRIPTS.includes(name));
   assert.deepEqual(programFiles.sort(), [...named].sort(), 'the site\'s program files and those its pages name');
 });
 
@@ -115,5 +155,52 @@ test('the turret\'s keys on the site leave out the window\'s close button', () =
     const html = read(page);
     assert.doesNotMatch(html, /close button/, `${page} speaks of a close button`);
     assert.match(html, /Escape quits/, `${page} lacks the turret's Escape key`);
+  }
+});
+
+test('each page links its own web app manifest, valid, whose icons are there at their sizes', () => {
+  const sizes = listedIconSizes();
+  const [first] = listedGames();
+  const cases = [{ page: 'index', game: first.game, name: null },
+    ...listedGames().map(({ program, game }) => ({ page: program, game, name: desktopField(program, 'Name') }))];
+  for (const { page, game, name } of cases) {
+    const links = [...read(`${page}.html`).matchAll(/<link rel="manifest" href="([^"]*)">/g)].map((m) => m[1]);
+    assert.deepEqual(links, [`${page}.webmanifest`], `${page}.html: its manifest links`);
+    const text = read(`${page}.webmanifest`);
+    let manifest;
+    assert.doesNotThrow(() => { manifest = JSON.parse(text); }, `${page}.webmanifest is not JSON`);
+    assert.ok(manifest.name && manifest.short_name, `${page}.webmanifest: name and short_name`);
+    if (name) assert.equal(manifest.name, name, `${page}.webmanifest: the menu entry's name`);
+    assert.equal(manifest.start_url, `${page}.html`, `${page}.webmanifest: start_url`);
+    assert.equal(manifest.id, `${page}.html`, `${page}.webmanifest: id`);
+    assert.equal(manifest.scope, './', `${page}.webmanifest: scope`);
+    assert.ok(DISPLAYS.includes(manifest.display), `${page}.webmanifest: display "${manifest.display}"`);
+    assert.equal(manifest.orientation, ORIENTATION, `${page}.webmanifest: orientation`);
+    assert.deepEqual(manifest.icons.map((icon) => icon.sizes), sizes.map((n) => `${n}x${n}`),
+      `${page}.webmanifest: the icons' sizes and the listed ones`);
+    for (const icon of manifest.icons) {
+      const [size] = icon.sizes.split('x').map(Number);
+      assert.equal(icon.src, `icons/${game}-${size}.png`, `${page}.webmanifest: the ${icon.sizes} icon is not ${game}'s`);
+      assert.equal(icon.type, 'image/png', `${page}.webmanifest: ${icon.src}'s type`);
+      const png = readFileSync(join(site, icon.src));
+      assert.equal(png.subarray(0, 8).toString('hex'), PNG_SIGNATURE, `${icon.src} is not a PNG`);
+      assert.deepEqual([png.readUInt32BE(PNG_WIDTH_AT), png.readUInt32BE(PNG_HEIGHT_AT)], [size, size],
+        `${icon.src}: its size in pixels and the manifest's ${icon.sizes}`);
+    }
+  }
+});
+
+test('the service worker lists exactly the site\'s other files, each with its hash, and a version of them', () => {
+  const { files, version } = workerList();
+  assert.deepEqual(files.map(([path]) => path), filesUnder(site).filter((path) => path !== WORKER),
+    `${WORKER}'s list and the site's files`);
+  for (const [path, hash] of files) {
+    assert.equal(hash, shortHash(readFileSync(join(site, path))), `${WORKER}: the hash of ${path}`);
+  }
+  const listing = files.map(([path, hash]) => `${path} ${hash}\n`).join('');
+  assert.equal(version, shortHash(Buffer.from(listing)), `${WORKER}: its version is not the hash of its list`);
+  for (const page of pages()) {
+    assert.match(read(page), new RegExp(`serviceWorker\\.register\\('${WORKER.replace('.', '\\.')}'\\)`),
+      `${page} does not register ${WORKER}`);
   }
 });
