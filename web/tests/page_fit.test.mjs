@@ -96,9 +96,10 @@ function ended() {
   return document.getElementById('screen').classList.contains('stopped');
 }
 
-// The browser context's options of one of CONTEXTS.
+// The browser context's options of one of CONTEXTS, its service workers blocked so that no page
+// fetches the whole site beside the test.
 function contextOptions({ name, deviceWidth, allPrograms, ...options }) {
-  return options;
+  return { ...options, serviceWorkers: 'block' };
 }
 
 for (const c of CONTEXTS) {
