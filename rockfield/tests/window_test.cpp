@@ -34,6 +34,8 @@ const int CRAFT_X = 320, CRAFT_Y = 240;
 // alone, the first field's craft is hit in its 38th step.
 const int FIRST_HIT_STEP = 38;
 const double TICK_MS = 33333 * 1000.0 / 1193181; // 27.94 ms
+// How many times the least late readings are picked again against the slope they gave.
+const int EDGE_ROUNDS = 3;
 // After the first hit, fields 2 to 6 of the opening are hit while catching up on the ticks counted
 // in the pauses (in their steps 1, 114, 25, 194 and 15, with about 107, 213, 206, 288 and 201
 // pending), so the message stands through six pauses. Field 7 is hit in its step 268, beyond the
@@ -208,7 +210,16 @@ TEST_F(RockfieldFromStart, TheOpeningStepsAtTheTickRateLeavesTrailsAndIsHitInIts
         seen << " " << ks[i] << "@" << static_cast<int>(ts[i] - ts[0]);
     ASSERT_GE(ks.size(), 10u) << "too few of the craft's colours were seen:" << seen.str();
     ASSERT_GE(ks.back() - ks.front(), 15) << "the craft's colours seen span too few steps:" << seen.str();
-    double period = least_squares_slope(ks, ts);
+    // A step's colour can only be seen late (the window is read between steps, and later still on a
+    // busy machine), never early: the period is the slope through the least late readings, found
+    // as the upper edge of the times turned negative.
+    std::vector<double> negated(ts.size());
+    for (size_t i = 0; i < ts.size(); i++)
+        negated[i] = -ts[i];
+    double slope = -least_squares_slope(ks, ts);
+    for (int round = 0; round < EDGE_ROUNDS; round++)
+        slope = upper_edge_slope(ks, negated, slope);
+    double period = -slope;
     RecordProperty("tick_period_us", static_cast<int>(period * 1000));
     RecordProperty("craft_steps_seen", seen.str());
     EXPECT_GT(period, TICK_MS - 2.5) << "steps come faster than one per 33333 timer units:" << seen.str();
