@@ -21,11 +21,19 @@ const PHONE = { hasTouch: true, isMobile: true };
 // 64ths of a CSS pixel).
 const LAYOUT_SLACK = 0.2;
 // The contexts the pages are sized in, and the canvas's width in device pixels each must get: on
-// a phone the largest that fits beside the panel (landscape: the window's height less the margins,
-// 374 CSS pixels, makes it 498.7, down to a step of 4) or above it (portrait: the window's width
-// less the margins, 374, down to 372); where a whole multiple fits, that.
+// a phone the largest that fits beside the panel with the program's controls beside it or below it
+// (landscape: 580 CSS pixels of the window's width and 374 of its height are left beside the
+// panel; two thumbs of two controls, 126 pixels wide each with their gap, make 328 beside, and the
+// right thumb's column of Quit, Start or Fire, 104 high, 262 below: 349.3, down to a step of 4, 348;
+// the walled arena's cross of four, 188 wide, and Quit, 64, leave 328; the rock field's two rows
+// under the right thumb, 174 high, leave 328 beside; ant and cannon's Quit leaves 516, and the
+// height makes it 498.7, 496) or above it (portrait: the window's width less the margins, 374, down
+// to 372); where a whole multiple fits, that.
+const LANDSCAPE_WIDTHS = { moonguard: 348, moonguard_r: 348, turret: 348, turret_r: 348, rockfield: 328,
+  skirmish: 328, skirmish_r: 328, antcannon: 496 };
 const CONTEXTS = [
-  { name: 'phone landscape', viewport: { width: 844, height: 390 }, ...PHONE, deviceWidth: 496, allPrograms: true },
+  { name: 'phone landscape', viewport: { width: 844, height: 390 }, ...PHONE, deviceWidth: LANDSCAPE_WIDTHS,
+    allPrograms: true },
   { name: 'phone portrait', viewport: { width: 390, height: 844 }, ...PHONE, deviceWidth: 372, allPrograms: true },
   { name: 'phone landscape, 3 device pixels a CSS pixel', viewport: { width: 844, height: 390 }, ...PHONE,
     deviceScaleFactor: 3, deviceWidth: 2 * GAME_WIDTH },
@@ -103,7 +111,7 @@ function contextOptions({ name, deviceWidth, allPrograms, ...options }) {
 }
 
 for (const c of CONTEXTS) {
-  test(`${c.name}: the whole canvas shows at ${c.deviceWidth} device pixels wide and nothing scrolls`, async () => {
+  test(`${c.name}: the whole canvas shows at ${JSON.stringify(c.deviceWidth)} device pixels wide and nothing scrolls`, async () => {
     const context = await browser.newContext(contextOptions(c));
     try {
       for (const program of c.allPrograms ? programs : [POINTER_PROGRAM]) {
@@ -118,9 +126,10 @@ for (const c of CONTEXTS) {
             userSelect: style.userSelect, rendering: getComputedStyle(document.getElementById('screen')).imageRendering };
         });
         const at = `${c.name}, ${program}: ${JSON.stringify(m)}`;
-        assert.ok(Math.abs(m.width * m.ratio - c.deviceWidth) < LAYOUT_SLACK, `${at}: the canvas is not ${c.deviceWidth} device pixels wide`);
-        assert.ok(Math.abs(m.height * m.ratio - c.deviceWidth * GAME_HEIGHT / GAME_WIDTH) < LAYOUT_SLACK,
-          `${at}: the canvas is not ${c.deviceWidth * GAME_HEIGHT / GAME_WIDTH} device pixels high`);
+        const deviceWidth = typeof c.deviceWidth === 'number' ? c.deviceWidth : c.deviceWidth[program];
+        assert.ok(Math.abs(m.width * m.ratio - deviceWidth) < LAYOUT_SLACK, `${at}: the canvas is not ${deviceWidth} device pixels wide`);
+        assert.ok(Math.abs(m.height * m.ratio - deviceWidth * GAME_HEIGHT / GAME_WIDTH) < LAYOUT_SLACK,
+          `${at}: the canvas is not ${deviceWidth * GAME_HEIGHT / GAME_WIDTH} device pixels high`);
         assert.ok(m.left >= 0 && m.top >= 0 && m.right <= m.clientWidth && m.bottom <= m.clientHeight,
           `${at}: the canvas is not wholly in the window`);
         assert.ok(m.scrollWidth <= m.clientWidth && m.scrollHeight <= m.clientHeight, `${at}: the page scrolls`);
