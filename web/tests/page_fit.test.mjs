@@ -3,7 +3,8 @@
 // nothing scrolls, the page's touches neither scroll, zoom nor select while the game runs, the
 // pointer lands on the right game pixel at a size between whole ones, and the fullscreen button
 // (by Tab, then Enter or Space) puts the stage in fullscreen, the canvas filling it, where an
-// Escape leaves fullscreen and does not reach the game.
+// Escape leaves fullscreen and does not reach the game (on a phone, with its controls beside the
+// canvas there, Quit leaves fullscreen first too).
 //   ARCADE_WEB_BUILD=build-web node --test web/tests/page_fit.test.mjs
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -209,3 +210,33 @@ for (const key of ['Enter', 'Space']) {
     }
   });
 }
+
+test('on a phone, a tap on Fullscreen puts the stage with its controls on the whole screen; Quit there leaves fullscreen, and Quit out of it ends the game', async () => {
+  const context = await browser.newContext(contextOptions(CONTEXTS[0]));
+  try {
+    const page = await openProgram(context, POINTER_PROGRAM, true);
+    const centre = (selector) => page.evaluate((s) => {
+      const r = document.querySelector(s).getBoundingClientRect();
+      return [r.left + r.width / 2, r.top + r.height / 2];
+    }, selector);
+    await page.touchscreen.tap(...await centre('#fullscreen'));
+    await waitFor(page, 'the stage in fullscreen', () => document.fullscreenElement === document.getElementById('stage'));
+    await waitFor(page, 'Quit shown on the screen beside the canvas in fullscreen', () => {
+      const quit = document.querySelector('#stage .control[data-code="Escape"]').getBoundingClientRect();
+      const canvas = document.getElementById('screen').getBoundingClientRect();
+      return quit.width > 0 && quit.left >= canvas.right && quit.right <= innerWidth && quit.top >= 0;
+    });
+    await page.touchscreen.tap(...await centre('#stage .control[data-code="Escape"]'));
+    await waitFor(page, 'the end of fullscreen on Quit', () => document.fullscreenElement === null);
+    const from = await page.evaluate(() => Module.arcadeStats.shown);
+    await waitFor(page, `${PICTURES_WITH_ESCAPE} pictures after Quit left fullscreen (or the program's end)`,
+      (n) => Module.arcadeStats.shown >= n || document.getElementById('screen').classList.contains('stopped'),
+      from + PICTURES_WITH_ESCAPE);
+    assert.equal(await page.evaluate(ended), false, 'the game ended on a Quit pressed in fullscreen');
+    await page.touchscreen.tap(...await centre('#stage .control[data-code="Escape"]'));
+    await waitFor(page, 'the game\'s end on Quit out of fullscreen', ended);
+    assert.match(await page.evaluate(() => document.body.innerText), /antcannon ended \(exit status 0\)/);
+  } finally {
+    await context.close();
+  }
+});
