@@ -514,6 +514,14 @@ var Module;
   if (canvasTouch) {
     wireCanvasTouch();
   }
+  // A touch on the stage is the page's own: the browser neither scrolls, zooms nor opens a menu for
+  // it, nor makes mouse events of it. (A touch it might scroll for has Chromium hold the page's
+  // timers back, and with them the program, for up to a tenth of a second.)
+  stage.addEventListener('touchstart', function (e) {
+    if (!ended) {
+      e.preventDefault();
+    }
+  }, { passive: false });
   window.addEventListener('gamepadconnected', startPads);
   // What is held when the page is hidden or loses the focus is let go, as the keyboard's keys are.
   document.addEventListener('visibilitychange', function () {
