@@ -300,9 +300,10 @@ var Module;
   }
 
   // Sends the canvas a mouse event (mousedown, mousemove or mouseup of the left button) at a point
-  // of the page; the program takes it as the mouse's.
+  // of the page; the program takes it as the mouse's. It is made as a PointerEvent, which keeps the
+  // fraction of a CSS pixel that a MouseEvent drops, so that it lands on the game pixel touched.
   function sendMouse(type, clientX, clientY, held) {
-    canvas.dispatchEvent(new MouseEvent(type, {
+    canvas.dispatchEvent(new PointerEvent(type, {
       clientX: clientX, clientY: clientY, button: 0, buttons: held ? 1 : 0, bubbles: true, cancelable: true
     }));
   }
