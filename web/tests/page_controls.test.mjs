@@ -203,6 +203,11 @@ const LET_GOS = [
   { name: 'the page hidden', lose: (page) => hidePage(page) },
 ];
 
+// The id of the element that has the focus.
+function focused(page) {
+  return page.evaluate(() => document.activeElement && document.activeElement.id);
+}
+
 // The keys the canvas saw since the last call.
 async function keysSince(page) {
   return page.evaluate(() => window.keysSeen.splice(0));
@@ -225,8 +230,7 @@ test(`${TRIED_PROGRAM}'s page on a phone: two fingers on two controls hold both 
     await waitFor(page, 'both controls marked held', () => document.querySelectorAll('#stage .control.held').length === 2);
     assert.deepEqual(await keysSince(page), [FIRST_CODE, SECOND_CODE].map((c) => `keydown ${c} ${KEY_OF[c]}`),
       'two fingers down did not give both keydowns, and only them');
-    assert.equal(await page.evaluate(() => document.activeElement && document.activeElement.id), 'screen',
-      'the canvas lost the focus to a control');
+    assert.equal(await focused(page), 'screen', 'the canvas lost the focus to a control');
   } finally {
     await context.close();
   }
@@ -245,6 +249,7 @@ for (const { name, lose } of LET_GOS) {
       await waitFor(page, `the control no longer marked held after ${name}`, () => !document.querySelector('#stage .control.held'));
       assert.deepEqual(await keysSince(page), [`keydown ${FIRST_CODE} ${KEY_OF[FIRST_CODE]}`, `keyup ${FIRST_CODE} ${KEY_OF[FIRST_CODE]}`],
         `the canvas did not see one keydown and one keyup with ${name}`);
+      assert.equal(await focused(page), 'screen', `the canvas lost the focus to a control with ${name}`);
     } finally {
       await context.close();
     }
@@ -252,7 +257,7 @@ for (const { name, lose } of LET_GOS) {
 }
 
 // The pad's moves tried, each from the pad at rest, the key each gives, and whether its keyup is
-// awaited when it is let go (Escape ends the program, and the page's input with it).
+// awaited when it is let go (Escape ends the program instead).
 const PAD_MOVES = [
   { name: 'the left stick pushed left', kind: 'axis', n: LEFT_STICK_X, value: -1, code: 'ArrowLeft', up: true },
   { name: 'Back', kind: 'button', n: PAD_BUTTONS.back, value: 1, code: 'Escape', up: false },
@@ -264,13 +269,17 @@ for (const { name, kind, n, value, code, up } of PAD_MOVES) {
     try {
       await setPad(page, kind, n, value);
       await waitForKey(page, `the keydown of ${code} on ${name}`, `keydown ${code}`);
-      const seen = [`keydown ${code} ${KEY_OF[code]}`];
-      if (up) {
-        await setPad(page, kind, n, 0);
-        await waitForKey(page, `the keyup of ${code} once ${name} was let go`, `keyup ${code}`);
-        seen.push(`keyup ${code} ${KEY_OF[code]}`);
+      const down = `keydown ${code} ${KEY_OF[code]}`;
+      if (!up) {
+        // The program's end lets go of what the page holds: a keyup may follow.
+        assert.deepEqual((await keysSince(page)).filter((k) => k.startsWith('keydown')), [down],
+          `the canvas did not see just one keydown, of ${code}, from ${name}`);
+        return;
       }
-      assert.deepEqual(await keysSince(page), seen, `the canvas did not see just ${seen.join(', ')} from ${name}`);
+      await setPad(page, kind, n, 0);
+      await waitForKey(page, `the keyup of ${code} once ${name} was let go`, `keyup ${code}`);
+      assert.deepEqual(await keysSince(page), [down, `keyup ${code} ${KEY_OF[code]}`],
+        `the canvas did not see one keydown and one keyup of ${code} from ${name}`);
     } finally {
       await context.close();
     }
