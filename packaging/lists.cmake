@@ -3,6 +3,9 @@
 #   ARCADE_GAMES             the game folders, in order, each once
 #   ARCADE_GAME_OF_<program> the game folder that builds a program
 #   ARCADE_ICON_SIZES        the icon sizes
+#   ARCADE_KEY_ITEMS_OF_<game>  the items of the game's list of keys, in order
+#   ARCADE_CONTROLS_OF_<game>   the on-screen controls of its web pages: each "CODE LABEL THUMB PAD"
+#   ARCADE_CANVAS_TOUCH_OF_<game>  what a touch on its canvas does: aim, point or nothing
 set(ARCADE_PROGRAMS "")
 set(ARCADE_GAMES "")
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/programs.txt lines REGEX "^[a-z]")
@@ -17,8 +20,34 @@ endforeach()
 list(REMOVE_DUPLICATES ARCADE_GAMES)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/icon_sizes.txt lines REGEX "^[0-9]")
 string(REGEX REPLACE "[ \t]+" ";" ARCADE_ICON_SIZES "${lines}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_LIST_DIR}/programs.txt ${CMAKE_CURRENT_LIST_DIR}/icon_sizes.txt)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/keys.txt lines REGEX "^[a-z]" ENCODING UTF-8)
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^([a-z_]+) *\\| *([^|]*[^ |]) *\\| *(.*[^ ]) *$")
+    message(FATAL_ERROR "packaging/keys.txt: not a game, its controls and an item: ${line}")
+  endif()
+  set(game ${CMAKE_MATCH_1})
+  set(controls "${CMAKE_MATCH_2}")
+  list(APPEND ARCADE_KEY_ITEMS_OF_${game} "${CMAKE_MATCH_3}")
+  if(controls MATCHES "^canvas (aim|point)$")
+    set(ARCADE_CANVAS_TOUCH_OF_${game} ${CMAKE_MATCH_1})
+  elseif(NOT controls STREQUAL "-")
+    string(REPLACE "," ";" controls "${controls}")
+    foreach(control IN LISTS controls)
+      string(STRIP "${control}" control)
+      if(NOT control MATCHES "^[A-Za-z0-9]+ [^ ]+ (left|right|top) (up|down|left|right|a|back)$")
+        message(FATAL_ERROR "packaging/keys.txt: not a key, a label, a thumb and a gamepad's part: ${control}")
+      endif()
+      list(APPEND ARCADE_CONTROLS_OF_${game} "${control}")
+    endforeach()
+  endif()
+endforeach()
+foreach(game IN LISTS ARCADE_GAMES)
+  if(NOT ARCADE_KEY_ITEMS_OF_${game})
+    message(FATAL_ERROR "packaging/keys.txt has no keys of ${game}")
+  endif()
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/programs.txt
+  ${CMAKE_CURRENT_LIST_DIR}/icon_sizes.txt ${CMAKE_CURRENT_LIST_DIR}/keys.txt)
 
 # arcade_programs_of(GAME VAR) sets VAR to the programs that GAME builds.
 function(arcade_programs_of game var)

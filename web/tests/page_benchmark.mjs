@@ -10,6 +10,9 @@
 // second after the first picture is measured on its own. The rock field's play is its second
 // field, after the pause that follows the first hit.
 //
+// Last, on a phone-sized page with touch: the time from a finger on moon guard's Start (the
+// control's pointerdown) to the first picture of play, on a title that shows nothing new until then.
+//
 // Usage: NODE_PATH=/usr/share/nodejs node web/tests/page_benchmark.mjs SITE_FOLDER [SECONDS]
 // (SECONDS: how long each state is measured, 5 by default).
 import { readFileSync } from 'node:fs';
@@ -27,6 +30,9 @@ const STILL_MS = 300;      // a counter standing this long: its program waits (a
 const HIT_PAUSE_MS = 3000; // the rock field's pause after a hit; it is measured for less
 const PAUSE_MARGIN_MS = 500;
 const WARM_UP_MS = 1000;   // the first second after the first picture, measured on its own
+const TOUCH_ROUNDS = 5;    // starts of moon guard whose Start is touched
+const PHONE = { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true };
+const SETTLE_MS = 500;     // the title left alone before the touch
 const PROGRAMS_LIST = new URL('../../packaging/programs.txt', import.meta.url);
 
 // How each game plays while it is measured in play.
@@ -148,6 +154,43 @@ function downloads(program, fetched) {
   return { own, all };
 }
 
+// The milliseconds from a finger on moon guard's Start to the next picture put on the canvas, on a
+// phone-sized page with touch, once for each of TOUCH_ROUNDS starts.
+async function touchToPicture(browser, port) {
+  const times = [];
+  for (let round = 0; round < TOUCH_ROUNDS; round++) {
+    const context = await browser.newContext({ ...PHONE, serviceWorkers: 'block' });
+    try {
+      const page = await context.newPage();
+      await page.addInitScript(() => {
+        const put = CanvasRenderingContext2D.prototype.putImageData;
+        CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+          put.apply(this, args);
+          if (globalThis.touchedAt !== undefined && globalThis.effectAt === undefined) globalThis.effectAt = performance.now();
+        };
+      });
+      await page.goto(`http://127.0.0.1:${port}/moonguard.html`, { waitUntil: 'domcontentloaded', timeout: LOAD_MS });
+      await page.waitForFunction(() => window.Module && Module.arcadeStats && Module.arcadeStats.presents > 0, null,
+        { timeout: STATE_MS, polling: POLL_MS });
+      await sleep(SETTLE_MS);
+      const start = await page.evaluate(() => {
+        const control = document.querySelector('.control[data-code="Enter"]');
+        control.addEventListener('pointerdown', (e) => { globalThis.touchedAt = e.timeStamp; });
+        const r = control.getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];
+      });
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: start[0], y: start[1], id: 1 }] });
+      await page.waitForFunction(() => globalThis.effectAt !== undefined, null, { timeout: STATE_MS, polling: POLL_MS });
+      times.push(await page.evaluate(() => globalThis.effectAt - globalThis.touchedAt));
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    } finally {
+      await context.close();
+    }
+  }
+  return times;
+}
+
 // The measures of one program: a row of the table.
 async function measure(browser, port, { program, game }) {
   const row = { program, states: [] };
@@ -210,6 +253,7 @@ function print(rows) {
 const { server, port } = await serveSite(site, 0);
 const browser = await launchChromium();
 const rows = [];
+let touch = [];
 try {
   for (const p of programs()) {
     try {
@@ -219,8 +263,12 @@ try {
     }
     process.stderr.write(`${p.program} measured\n`);
   }
+  touch = await touchToPicture(browser, port);
 } finally {
   await browser.close();
   server.close();
 }
 print(rows);
+const sorted = [...touch].sort((a, b) => a - b);
+console.log(`touch on moon guard's Start to the first picture of play, ms: ${touch.map((t) => t.toFixed(1)).join(', ')}` +
+  ` (median ${sorted[Math.floor(sorted.length / 2)].toFixed(1)})`);

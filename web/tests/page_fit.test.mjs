@@ -3,7 +3,8 @@
 // nothing scrolls, the page's touches neither scroll, zoom nor select while the game runs, the
 // pointer lands on the right game pixel at a size between whole ones, and the fullscreen button
 // (by Tab, then Enter or Space) puts the stage in fullscreen, the canvas filling it, where an
-// Escape leaves fullscreen and does not reach the game.
+// Escape leaves fullscreen and does not reach the game (on a phone, with its controls beside the
+// canvas there, Quit leaves fullscreen first too).
 //   ARCADE_WEB_BUILD=build-web node --test web/tests/page_fit.test.mjs
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -21,11 +22,19 @@ const PHONE = { hasTouch: true, isMobile: true };
 // 64ths of a CSS pixel).
 const LAYOUT_SLACK = 0.2;
 // The contexts the pages are sized in, and the canvas's width in device pixels each must get: on
-// a phone the largest that fits beside the panel (landscape: the window's height less the margins,
-// 374 CSS pixels, makes it 498.7, down to a step of 4) or above it (portrait: the window's width
-// less the margins, 374, down to 372); where a whole multiple fits, that.
+// a phone the largest that fits beside the panel with the program's controls beside it or below it
+// (landscape: 580 CSS pixels of the window's width and 374 of its height are left beside the
+// panel; two thumbs of two controls, 126 pixels wide each with their gap, make 328 beside, and the
+// right thumb's column of Quit, Start or Fire, 104 high, 262 below: 349.3, down to a step of 4, 348;
+// the walled arena's cross of four, 188 wide, and Quit, 64, leave 328; the rock field's two rows
+// under the right thumb, 174 high, leave 328 beside; ant and cannon's Quit leaves 516, and the
+// height makes it 498.7, 496) or above it (portrait: the window's width less the margins, 374, down
+// to 372); where a whole multiple fits, that.
+const LANDSCAPE_WIDTHS = { moonguard: 348, moonguard_r: 348, turret: 348, turret_r: 348, rockfield: 328,
+  skirmish: 328, skirmish_r: 328, antcannon: 496 };
 const CONTEXTS = [
-  { name: 'phone landscape', viewport: { width: 844, height: 390 }, ...PHONE, deviceWidth: 496, allPrograms: true },
+  { name: 'phone landscape', viewport: { width: 844, height: 390 }, ...PHONE, deviceWidth: LANDSCAPE_WIDTHS,
+    allPrograms: true },
   { name: 'phone portrait', viewport: { width: 390, height: 844 }, ...PHONE, deviceWidth: 372, allPrograms: true },
   { name: 'phone landscape, 3 device pixels a CSS pixel', viewport: { width: 844, height: 390 }, ...PHONE,
     deviceScaleFactor: 3, deviceWidth: 2 * GAME_WIDTH },
@@ -103,7 +112,7 @@ function contextOptions({ name, deviceWidth, allPrograms, ...options }) {
 }
 
 for (const c of CONTEXTS) {
-  test(`${c.name}: the whole canvas shows at ${c.deviceWidth} device pixels wide and nothing scrolls`, async () => {
+  test(`${c.name}: the whole canvas shows at ${JSON.stringify(c.deviceWidth)} device pixels wide and nothing scrolls`, async () => {
     const context = await browser.newContext(contextOptions(c));
     try {
       for (const program of c.allPrograms ? programs : [POINTER_PROGRAM]) {
@@ -118,9 +127,10 @@ for (const c of CONTEXTS) {
             userSelect: style.userSelect, rendering: getComputedStyle(document.getElementById('screen')).imageRendering };
         });
         const at = `${c.name}, ${program}: ${JSON.stringify(m)}`;
-        assert.ok(Math.abs(m.width * m.ratio - c.deviceWidth) < LAYOUT_SLACK, `${at}: the canvas is not ${c.deviceWidth} device pixels wide`);
-        assert.ok(Math.abs(m.height * m.ratio - c.deviceWidth * GAME_HEIGHT / GAME_WIDTH) < LAYOUT_SLACK,
-          `${at}: the canvas is not ${c.deviceWidth * GAME_HEIGHT / GAME_WIDTH} device pixels high`);
+        const deviceWidth = typeof c.deviceWidth === 'number' ? c.deviceWidth : c.deviceWidth[program];
+        assert.ok(Math.abs(m.width * m.ratio - deviceWidth) < LAYOUT_SLACK, `${at}: the canvas is not ${deviceWidth} device pixels wide`);
+        assert.ok(Math.abs(m.height * m.ratio - deviceWidth * GAME_HEIGHT / GAME_WIDTH) < LAYOUT_SLACK,
+          `${at}: the canvas is not ${deviceWidth * GAME_HEIGHT / GAME_WIDTH} device pixels high`);
         assert.ok(m.left >= 0 && m.top >= 0 && m.right <= m.clientWidth && m.bottom <= m.clientHeight,
           `${at}: the canvas is not wholly in the window`);
         assert.ok(m.scrollWidth <= m.clientWidth && m.scrollHeight <= m.clientHeight, `${at}: the page scrolls`);
@@ -200,3 +210,33 @@ for (const key of ['Enter', 'Space']) {
     }
   });
 }
+
+test('on a phone, a tap on Fullscreen puts the stage with its controls on the whole screen; Quit there leaves fullscreen, and Quit out of it ends the game', async () => {
+  const context = await browser.newContext(contextOptions(CONTEXTS[0]));
+  try {
+    const page = await openProgram(context, POINTER_PROGRAM, true);
+    const centre = (selector) => page.evaluate((s) => {
+      const r = document.querySelector(s).getBoundingClientRect();
+      return [r.left + r.width / 2, r.top + r.height / 2];
+    }, selector);
+    await page.touchscreen.tap(...await centre('#fullscreen'));
+    await waitFor(page, 'the stage in fullscreen', () => document.fullscreenElement === document.getElementById('stage'));
+    await waitFor(page, 'Quit shown on the screen beside the canvas in fullscreen', () => {
+      const quit = document.querySelector('#stage .control[data-code="Escape"]').getBoundingClientRect();
+      const canvas = document.getElementById('screen').getBoundingClientRect();
+      return quit.width > 0 && quit.left >= canvas.right && quit.right <= innerWidth && quit.top >= 0;
+    });
+    await page.touchscreen.tap(...await centre('#stage .control[data-code="Escape"]'));
+    await waitFor(page, 'the end of fullscreen on Quit', () => document.fullscreenElement === null);
+    const from = await page.evaluate(() => Module.arcadeStats.shown);
+    await waitFor(page, `${PICTURES_WITH_ESCAPE} pictures after Quit left fullscreen (or the program's end)`,
+      (n) => Module.arcadeStats.shown >= n || document.getElementById('screen').classList.contains('stopped'),
+      from + PICTURES_WITH_ESCAPE);
+    assert.equal(await page.evaluate(ended), false, 'the game ended on a Quit pressed in fullscreen');
+    await page.touchscreen.tap(...await centre('#stage .control[data-code="Escape"]'));
+    await waitFor(page, 'the game\'s end on Quit out of fullscreen', ended);
+    assert.match(await page.evaluate(() => document.body.innerText), /antcannon ended \(exit status 0\)/);
+  } finally {
+    await context.close();
+  }
+});

@@ -128,10 +128,10 @@ static void hand_over(const int *event)
 
 /* Takes the events that came from the page and hands them over in the order they came, but for a
  * release of a press not yet seen and the later events of its key or button, which wait. */
-static void take_input(void)
+static int take_input(void)
 {
    char held[CONTROLS];
-   int i, kept = 0;
+   int i, kept = 0, handed = 0;
    while (waiting_count < WAITING_MOST && web_page_next_event(waiting[waiting_count]))
       waiting_count++;
    memset(held, 0, sizeof held);
@@ -147,8 +147,10 @@ static void take_input(void)
          continue;
       }
       hand_over(waiting[i]);
+      handed++;
    }
    waiting_count = kept;
+   return handed;
 }
 
 /* Lends the turns the input, from the first of the keyboard and the mouse installed. */

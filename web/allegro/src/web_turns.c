@@ -2,9 +2,10 @@
  * its turn (its input events, its animation frames, the canvas) only when the program sleeps, and
  * the program sleeps only here. A turn happens:
  *
- * - in a poll of the keyboard that waits: no picture was shown since the last poll and no tick has
- *   run that the program has not polled for. It sleeps until input comes, the timer's next tick is
- *   due or (with a changed screen) the next animation frame, POLL_WAIT_MOST_MS at most;
+ * - in a poll of the keyboard that waits: no picture was shown since the last poll, no input was
+ *   handed over since then and no tick has run that the program has not polled for. It sleeps until
+ *   input comes, the timer's next tick is due or (with a changed screen) the next animation frame,
+ *   POLL_WAIT_MOST_MS at most;
  * - in a rest, which sleeps until its time is up (SHORTEST_REST_MS at least, unless the next tick
  *   is sooner), putting a changed screen on the canvas at the animation frames; rest_callback calls
  *   its callback between sleeps that end at input, a frame or the time;
@@ -23,7 +24,9 @@
  * release come in one task of the page; the sleep wakes, the pump hands over the press and holds
  * the release back, since the program has not come back from a poll since. The poll returns, the
  * loop sees Enter held. Had it not, its next poll would enter (the program came back after a poll:
- * the press is seen) and the pump would hand over the release. */
+ * the press is seen) and the pump would hand over the release. Play's first poll, right after,
+ * runs on without sleeping, since input was handed over since the last: its first picture follows
+ * the press at once. */
 
 #include "web_turns.h"
 
@@ -61,9 +64,10 @@ static uint64_t returns, picture_returns;
 static int poll_or_tick_pending, picture_pending;
 /* The program shows pictures without waiting (no waiting poll or rest since a picture). */
 static int showing_pictures;
-/* The polling rule: ticks run that the program has not polled for, and a picture since a poll. */
+/* The polling rule: ticks run that the program has not polled for, and a picture or input handed
+ * over since a poll. */
 static unsigned int ticks_to_poll;
-static int picture_since_poll;
+static int picture_since_poll, input_since_poll;
 /* How late the last timed wake-ups came, in milliseconds, and how many came. */
 static double lateness[LATENESSES_KEPT];
 static unsigned int latenesses;
@@ -76,7 +80,7 @@ void _web_turns_reset(void)
    poll_or_tick_pending = picture_pending = FALSE;
    showing_pictures = FALSE;
    ticks_to_poll = 0;
-   picture_since_poll = FALSE;
+   picture_since_poll = input_since_poll = FALSE;
    latenesses = 0;
 }
 
@@ -150,8 +154,8 @@ void _web_enter(void)
 void _web_pump(void)
 {
    int calls;
-   if (web_parts.take_input)
-      web_parts.take_input();
+   if (web_parts.take_input && web_parts.take_input() > 0)
+      input_since_poll = TRUE;
    calls = web_parts.run_timer ? web_parts.run_timer() : 0;
    if (calls > 0) {
       poll_or_tick_pending = TRUE;
@@ -198,12 +202,15 @@ static void wait_for_input(void)
    page_sleep(MAX(wait, 0.0), screen_changed(), TRUE);
 }
 
-/* A poll that follows a picture or a tick not yet polled for runs on; any other waits. */
+/* A poll that follows a picture, input handed over or a tick not yet polled for runs on; any other
+ * waits. */
 void _web_poll(void)
 {
    _web_enter();
    if (picture_since_poll)
       picture_since_poll = FALSE;
+   else if (input_since_poll)
+      input_since_poll = FALSE;
    else if (ticks_to_poll > 0)
       ticks_to_poll--;
    else

@@ -13,8 +13,8 @@
 
 /* What the drivers lend the turns; a part left NULL is not there. */
 struct web_parts {
-   /* The input: hands the program the events that came, as far as it may now. */
-   void (*take_input)(void);
+   /* The input: hands the program the events that came, as far as it may now; returns how many. */
+   int (*take_input)(void);
    /* The timer: runs the callbacks due by the page's clock; returns how many ran. */
    int (*run_timer)(void);
    /* The timer: when its next callback is due, on the page's clock; below 0 when none is. */

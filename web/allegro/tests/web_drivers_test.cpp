@@ -181,14 +181,15 @@ struct PollCase {
 const PollCase POLL_CASES[] = {
     // Both in one task of the page: the press at the first poll, the release at the next.
     {"TapBeforeAPoll", {{10, WEB_KEY_DOWN, KEY_ENTER}, {10, WEB_KEY_UP, KEY_ENTER}}, {"E", ""}},
-    {"PressPollThenRelease", {{10, WEB_KEY_DOWN, KEY_ENTER}, {30, WEB_KEY_UP, KEY_ENTER}}, {"E", ""}},
+    // The poll after one that handed over input runs on: the release comes at the one after.
+    {"PressPollThenRelease", {{10, WEB_KEY_DOWN, KEY_ENTER}, {30, WEB_KEY_UP, KEY_ENTER}}, {"E", "E", ""}},
     {"ClickBeforeAPoll", {{10, WEB_BUTTON_DOWN, 0}, {10, WEB_BUTTON_UP, 0}}, {"L", ""}},
     // A held release holds back the later events of its own key only.
     {"HeldReleaseLetsAnotherKeyPress",
      {{10, WEB_KEY_DOWN, KEY_A}, {10, WEB_KEY_UP, KEY_A}, {10, WEB_KEY_DOWN, KEY_B}}, {"AB", "B"}},
     {"HeldReleaseLetsAnotherKeyRelease",
      {{5, WEB_KEY_DOWN, KEY_B}, {10, WEB_KEY_DOWN, KEY_A}, {10, WEB_KEY_UP, KEY_A}, {10, WEB_KEY_UP, KEY_B}},
-     {"B", "A", ""}},
+     {"B", "B", "A", ""}},
     // Two taps in one task: the second press follows the first release, its release the next poll.
     {"TwoTapsBeforeAPoll",
      {{10, WEB_KEY_DOWN, KEY_A}, {10, WEB_KEY_UP, KEY_A}, {10, WEB_KEY_DOWN, KEY_A}, {10, WEB_KEY_UP, KEY_A}},
@@ -210,21 +211,27 @@ TEST_P(EachPoll, HandsOverWhatTheProgramMaySeeNow)
 
 INSTANTIATE_TEST_SUITE_P(Polls, EachPoll, ::testing::ValuesIn(POLL_CASES), row_name<PollCase>);
 
-TEST_F(PageDrivers, ATapAtEveryOtherPollComesUpAtTheNextOverManyPolls)
+TEST_F(PageDrivers, ManyTapsEachComeUpAndGoWithinAFewPolls)
 {
     // Past the range of a 16-bit count of the program's returns from polls; one poll first, so
-    // that the presses come at odd counts, as the largest count of an unsigned type is.
+    // that the presses come at odd counts, as the largest count of an unsigned type is. The polls
+    // after one that handed over input run on, so a tap comes up within a few polls.
     const int TAPS = 40000;
+    const double TAP_GAP_MS = 1.5 * POLL_WAIT_MOST_MS;
+    const int POLLS_TO_A_TAP = 4;
     poll();
     for (int i = 0; i < TAPS; i++) {
-        double at = POLL_WAIT_MOST_MS + 10 + i * 2 * POLL_WAIT_MOST_MS;
+        double at = POLL_WAIT_MOST_MS + 10 + i * TAP_GAP_MS;
         page.post(at, WEB_KEY_DOWN, KEY_ENTER);
         page.post(at, WEB_KEY_UP, KEY_ENTER);
     }
     int wrong = 0;
     for (int i = 0; i < TAPS; i++) {
-        poll();
-        std::string down = pressed();
+        std::string down;
+        for (int polls = 0; polls < POLLS_TO_A_TAP && down != "E"; polls++) {
+            poll();
+            down = pressed();
+        }
         poll();
         if (down != "E" || pressed() != "") {
             if (++wrong <= 3)
@@ -330,9 +337,9 @@ TEST_P(AProgramShowingPictures, SeesATapUntilThePictureAfterIt)
 
 INSTANTIATE_TEST_SUITE_P(Pictures, AProgramShowingPictures, ::testing::ValuesIn(PICTURES_CASES), row_name<PicturesCase>);
 
-// A poll sleeps when no picture was shown and no tick has run since the last that the program has
-// not polled for: until input, the next tick or (with a changed screen) the next frame, or
-// POLL_WAIT_MOST_MS.
+// A poll sleeps when no picture was shown, no input handed over and no tick has run since the last
+// that the program has not polled for: until input, the next tick or (with a changed screen) the
+// next frame, or POLL_WAIT_MOST_MS.
 struct WaitingCase {
     const char *id;
     long tick;              // the callback's period in timer units, 0: none
@@ -345,11 +352,11 @@ const double FRAME_MS = 1000.0 / FRAMES_PER_SECOND;
 
 const WaitingCase WAITING_CASES[] = {
     {"NothingToWaitFor", 0, -1, "pp", {POLL_WAIT_MOST_MS, POLL_WAIT_MOST_MS}},
-    {"InputComes", 0, 20, "pp", {20, POLL_WAIT_MOST_MS}},
+    {"InputComes", 0, 20, "ppp", {20, 0, POLL_WAIT_MOST_MS}},
     {"TheNextTick", MSEC_TO_TIMER(10), -1, "ppp", {TICK_10_MS, 0, TICK_10_MS}},
     {"ATickRunInARest", MSEC_TO_TIMER(10), -1, "rpp", {0, 2 * TICK_10_MS - 12}},
     {"APictureShown", 0, -1, "bpp", {0, POLL_WAIT_MOST_MS}},
-    {"AChangedScreen", 0, 5, "pdp", {5, FRAME_MS - 5}},
+    {"AChangedScreen", 0, 5, "ppdp", {5, 0, FRAME_MS - 5}},
 };
 
 class APoll : public PageDrivers, public ::testing::WithParamInterface<WaitingCase> {};
