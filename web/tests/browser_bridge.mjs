@@ -11,7 +11,9 @@
 //                         comma list of: nowasm (no WebAssembly object), abortwasm (every .wasm
 //                         request aborted), stillatpicture (the tab hidden, its program
 //                         standing still, right after the canvas's first picture that is not
-//                         all black). Answers once the page's document is parsed.
+//                         all black), touch (a phone's context: touch and a mobile viewport), pad
+//                         (a scripted gamepad, see touch_and_pad.mjs, connected once the document is
+//                         parsed). Answers once the page's document is parsed.
 //   shot                  the canvas's pixels: "W H RUNS", the runs of pixels (see shot())
 //   key down|up NAME      a key by Playwright's name (Enter, ArrowLeft, Numpad4, d, Tab, Meta), to
 //                         the element that has the focus
@@ -21,6 +23,17 @@
 //   pointer X Y           the pointer to game pixel (X, Y) of the canvas, however it is scaled;
 //                         answers the canvas's CSS scale
 //   pointer-out           the pointer to a place of the page outside the canvas
+//   control down|up CODE  a finger put on (at its middle) or lifted from the shown on-screen
+//                         control of the KeyboardEvent.code (`#stage .control[data-code=CODE]`)
+//   finger down|move X Y  a finger put on, or moved to, game pixel (X, Y) of the canvas
+//   finger up             that finger lifted
+//   fingers cancel        every finger down cancelled at once (touchcancel)
+//                         The fingers are touch points of one touch screen, several down at once,
+//                         each with its own id as long as it is down.
+//   pad-key down|up CODE  the scripted pad's button for the data-pad of the control of CODE
+//                         (up, down, left, right: the d-pad; a: the bottom face; back)
+//   pad axis N V          the pad's axis N set to V (-1 to 1)
+//   pad button N V        the pad's button N set to value V (0 to 1; pressed above a half)
 //   status                the page's visible text, on one line
 //   text SELECTOR         the visible text of the elements the CSS selector picks, " | " between
 //   errors                the console's errors so far (and the page's uncaught ones), " | " between
@@ -38,6 +51,7 @@
 import { createInterface } from 'node:readline';
 import { launchChromium } from './chromium.mjs';
 import { serveSite } from '../serve.mjs';
+import { PAD_BUTTONS, TouchScreen, addScriptedPad, connectPad, setPad } from './touch_and_pad.mjs';
 
 // The longest any one command may take before it fails, and the page's load.
 const COMMAND_MS = 20000;
@@ -56,6 +70,10 @@ let context = null;
 let page = null;
 let cdp = null;
 let errors = [];
+// The open page's fingers, named "control CODE" or "canvas".
+let touch = null;
+// The pad's buttons pressed by `pad-key`, by code.
+let padPressed = new Map();
 // The requests held by `hold`, and the calls waiting for the first of them.
 let held = [];
 let heldWaiters = [];
@@ -98,6 +116,7 @@ async function closePage() {
   page = null;
   context = null;
   cdp = null;
+  touch = null;
   if (old) await old.close().catch(() => {});
 }
 
@@ -107,9 +126,11 @@ async function open(w, h, flags, where) {
   errors = [];
   held = [];
   heldWaiters = [];
+  padPressed = new Map();
   // No service worker: each start is a first visit, and the site's worker, which would keep the
   // whole site meanwhile, is tested on its own (offline.test.mjs).
-  context = await browser.newContext({ viewport: { width: w, height: h }, serviceWorkers: 'block' });
+  const phone = flags.includes('touch') ? { hasTouch: true, isMobile: true } : {};
+  context = await browser.newContext({ viewport: { width: w, height: h }, serviceWorkers: 'block', ...phone });
   const p = await context.newPage();
   page = p;
   p.on('console', (m) => {
@@ -119,10 +140,61 @@ async function open(w, h, flags, where) {
   if (flags.includes('nowasm')) await p.addInitScript(() => { delete globalThis.WebAssembly; });
   if (flags.includes('abortwasm')) await p.route('**/*.wasm', (route) => route.abort());
   if (flags.includes('stillatpicture')) await p.addInitScript(hideAtFirstPicture);
+  if (flags.includes('pad')) await addScriptedPad(p);
   cdp = await context.newCDPSession(p);
+  touch = new TouchScreen(cdp);
   await cdp.send('Performance.enable');
   await p.goto(`http://127.0.0.1:${port}/${where}`, { waitUntil: 'domcontentloaded', timeout: LOAD_MS });
+  if (flags.includes('pad')) await connectPad(p);
   return '';
+}
+
+// Sets one of the scripted pad's buttons or axes.
+function padSet(kind, n, value) {
+  return setPad(current(), kind, n, value).then(() => '');
+}
+
+// Presses or lets go of the pad's button that stands for the control of the code (the one pressed
+// for it, on its release, whatever the page shows by then).
+async function padKey(down, code) {
+  if (!down && padPressed.has(code)) {
+    const button = padPressed.get(code);
+    padPressed.delete(code);
+    return padSet('button', button, 0);
+  }
+  const part = await current().evaluate((c) => {
+    const control = document.querySelector(`#stage .control[data-code="${c}"]`);
+    return control ? control.dataset.pad || '' : null;
+  }, code);
+  if (part === null) throw new Error(`the page has no control of ${code}, so no pad button for it`);
+  if (!(part in PAD_BUTTONS)) throw new Error(`the control of ${code} has no pad button (data-pad "${part}")`);
+  if (down) padPressed.set(code, PAD_BUTTONS[part]);
+  return padSet('button', PAD_BUTTONS[part], down ? 1 : 0);
+}
+
+// The touch screen of the open page.
+function screen() {
+  if (!touch) throw new Error('no page is open');
+  return touch;
+}
+
+// The middle of the shown control of the code, in CSS pixels.
+async function controlMiddle(code) {
+  const r = await current().evaluate((c) => {
+    const control = document.querySelector(`#stage .control[data-code="${c}"]`);
+    if (!control) return null;
+    const b = control.getBoundingClientRect();
+    return { x: b.left + b.width / 2, y: b.top + b.height / 2, shown: b.width > 0 && b.height > 0 };
+  }, code);
+  if (!r) throw new Error(`the page has no on-screen control of ${code} (#stage .control[data-code="${code}"])`);
+  if (!r.shown) throw new Error(`the page's control of ${code} is not shown`);
+  return r;
+}
+
+// The CSS point of the middle of game pixel (x, y).
+async function gamePoint(x, y) {
+  const b = await canvasBox();
+  return { x: b.left + (x + 0.5) * b.width / b.w, y: b.top + (y + 0.5) * b.height / b.h };
 }
 
 // In the page before its scripts: the first picture put on a canvas that is not all black hides
@@ -293,6 +365,32 @@ async function run(line) {
       if (rest[0] === 'down') await current().mouse.down();
       else await current().mouse.up();
       return '';
+    case 'control': {
+      const [dir, code] = rest;
+      if (dir === 'up') await screen().up(`control ${code}`);
+      else if (screen().has(`control ${code}`)) throw new Error(`a finger is down on the control of ${code} already`);
+      else {
+        const m = await controlMiddle(code);
+        await screen().at(`control ${code}`, m.x, m.y);
+      }
+      return '';
+    }
+    case 'finger': {
+      if (rest[0] === 'up') {
+        await screen().up('canvas');
+        return '';
+      }
+      if ((rest[0] === 'down') === screen().has('canvas'))
+        throw new Error(rest[0] === 'down' ? 'a finger is down on the canvas already' : 'no finger is down on the canvas');
+      const at = await gamePoint(Number(rest[1]), Number(rest[2]));
+      await screen().at('canvas', at.x, at.y);
+      return '';
+    }
+    case 'fingers':
+      await screen().cancel();
+      return '';
+    case 'pad-key': return padKey(rest[0] === 'down', rest[1]);
+    case 'pad': return padSet(rest[0], Number(rest[1]), Number(rest[2]));
     case 'hold': return hold(arg);
     case 'held': return firstHeld();
     case 'release': return release();

@@ -23,8 +23,9 @@ const int END_POLL_MS = 50;
 } // namespace
 
 // Keeps the program's name and the viewport.
-BrowserStart::BrowserStart(BrowserBridge &bridge, const std::string &program, int viewport_w, int viewport_h)
-    : bridge_(bridge), program_(program), viewport_w_(viewport_w), viewport_h_(viewport_h)
+BrowserStart::BrowserStart(BrowserBridge &bridge, const std::string &program, int viewport_w, int viewport_h,
+                           InputMode input)
+    : bridge_(bridge), program_(program), viewport_w_(viewport_w), viewport_h_(viewport_h), input_(input)
 {
 }
 
@@ -48,12 +49,15 @@ BridgeAnswer BrowserStart::ask(const std::string &command)
 void BrowserStart::launch(PageFault fault, bool still_at_first_picture)
 {
     launched();
-    const char *flags = fault == PageFault::no_webassembly ? "nowasm"
+    std::string flags = fault == PageFault::no_webassembly ? "nowasm"
                         : fault == PageFault::wasm_aborted ? "abortwasm"
                         : still_at_first_picture                ? "stillatpicture"
-                                                                : "-";
+                                                                : "";
+    if (input_ != InputMode::keyboard)
+        flags += std::string(flags.empty() ? "" : ",") + (input_ == InputMode::touch ? "touch" : "pad");
     std::ostringstream command;
-    command << "open " << viewport_w_ << " " << viewport_h_ << " " << flags << " " << program_ << ".html";
+    command << "open " << viewport_w_ << " " << viewport_h_ << " " << (flags.empty() ? "-" : flags) << " "
+            << program_ << ".html";
     BridgeAnswer a = bridge_.ask(command.str());
     open_ = true;
     hidden_ = still_at_first_picture;
@@ -193,14 +197,64 @@ std::string BrowserStart::key_name(KeySym key)
     }
 }
 
-// The keys go to the page (the page takes them without a click); they are pressed again every
-// REPRESS_MS, as a keyboard repeats, until the picture passes or time runs out.
+// The KeyboardEvent.code of the keys the games use.
+std::string BrowserStart::key_code(KeySym key)
+{
+    switch (key) {
+    case XK_space: return "Space";
+    case XK_KP_4: return "Numpad4";
+    case XK_KP_6: return "Numpad6";
+    default:
+        if (key >= XK_a && key <= XK_z)
+            return std::string("Key") + static_cast<char>('A' + (key - XK_a));
+        return key_name(key);
+    }
+}
+
+// A key on the keyboard, a finger on its control, or its button on the pad.
+void BrowserStart::press(KeySym key, bool down)
+{
+    const char *dir = down ? " down " : " up ";
+    switch (input_) {
+    case InputMode::keyboard: ask("key" + std::string(dir) + key_name(key)); break;
+    case InputMode::touch: ask("control" + std::string(dir) + key_code(key)); break;
+    case InputMode::pad: ask("pad-key" + std::string(dir) + key_code(key)); break;
+    }
+}
+
+// Reads the page's body once for how a touch on the canvas counts.
+bool BrowserStart::touch_points()
+{
+    if (touch_points_ < 0)
+        touch_points_ = evaluate("document.body.dataset.canvasTouch") == "\"point\"" ? 1 : 0;
+    return touch_points_ == 1;
+}
+
+// Lifts the canvas's finger.
+void BrowserStart::lift_canvas_finger()
+{
+    if (canvas_finger_)
+        ask("finger up");
+    canvas_finger_ = false;
+}
+
+// The keys go to the page (the page takes them without a click). On the keyboard they are pressed
+// again every REPRESS_MS, as a keyboard repeats; a finger or a pad's button stays down. Until the
+// picture passes or time runs out.
 WindowShot BrowserStart::hold_keys_until(std::initializer_list<KeySym> keys, const PictureTest &ok, int timeout_ms)
 {
     const double end = now_ms() + timeout_ms;
     WindowShot s;
     int status;
     show_if_hidden();
+    if (input_ != InputMode::keyboard) {
+        for (KeySym k : keys)
+            press(k, true);
+        s = wait_for(ok, timeout_ms);
+        for (KeySym k : keys)
+            press(k, false);
+        return s;
+    }
     for (;;) {
         for (KeySym k : keys)
             ask("key down " + key_name(k));
@@ -222,15 +276,28 @@ WindowShot BrowserStart::hold_keys_from_a_standstill_until(std::initializer_list
     if (!hidden_)
         set_hidden(true);
     for (KeySym k : keys)
-        ask("key down " + key_name(k));
+        press(k, true);
     set_hidden(false);
-    return hold_keys_until(keys, ok, timeout_ms);
+    if (input_ == InputMode::keyboard)
+        return hold_keys_until(keys, ok, timeout_ms);
+    const WindowShot s = wait_for(ok, timeout_ms);
+    for (KeySym k : keys)
+        press(k, false);
+    return s;
 }
 
-// Moves the pointer off the canvas, then onto the game's pixel (x, y).
+// Moves the pointer off the canvas, then onto the game's pixel (x, y); on a phone's page where a
+// touch moves the pointer, a finger is lifted and put down there instead (elsewhere a finger would
+// do more, as the arena's fires).
 void BrowserStart::place_pointer(int x, int y)
 {
     show_if_hidden();
+    if (input_ == InputMode::touch && touch_points()) {
+        lift_canvas_finger();
+        ask("finger down " + std::to_string(x) + " " + std::to_string(y));
+        canvas_finger_ = true;
+        return;
+    }
     ask("pointer-out");
     ask("pointer " + std::to_string(x) + " " + std::to_string(y));
 }
@@ -250,7 +317,7 @@ WindowShot BrowserStart::move_pointer_until(int x, int y, const PictureTest &ok,
     int status;
     while (!(s.w == WINDOW_W && ok(s)) && now_ms() < end && !ended(&status)) {
         for (int dx : {1, 0}) {
-            ask("pointer " + std::to_string(x + dx) + " " + std::to_string(y));
+            ask((canvas_finger_ ? "finger move " : "pointer ") + std::to_string(x + dx) + " " + std::to_string(y));
             pause_ms(STIR_GAP_MS);
         }
         s = wait_for(ok, STIR_LOOK_MS);
@@ -263,21 +330,23 @@ void BrowserStart::expose()
 {
 }
 
-// Escape is held, not tapped, until the page tells the end, so that a program busy in a pause
-// still sees it when it looks.
+// Escape (the Quit control, the pad's Back) is held, not tapped, until the page tells the end, so
+// that a program busy in a pause still sees it when it looks.
 void BrowserStart::end_with_escape()
 {
     show_if_hidden();
+    lift_canvas_finger();
     const double pressed = now_s();
-    ask("key down Escape");
+    press(XK_Escape, true);
     int status = 0;
     const bool over = wait_until([&] { return ended(&status); }, ESCAPE_END_MS);
-    ask("key up Escape");
+    press(XK_Escape, false);
     ended_after(now_s() - pressed);
-    ASSERT_TRUE(over) << "Escape did not end " << program_ << " within " << ESCAPE_END_MS
+    const char *quit = input_ == InputMode::touch ? "The Quit control" : input_ == InputMode::pad ? "The pad's Back" : "Escape";
+    ASSERT_TRUE(over) << quit << " did not end " << program_ << " within " << ESCAPE_END_MS
                       << " ms: the page never said \"" << program_ << " ended (exit status N)\"; it says: "
                       << this->status();
-    EXPECT_EQ(status, 0) << program_ << " ended after Escape with another status; the page says: " << this->status();
+    EXPECT_EQ(status, 0) << program_ << " ended after " << quit << " with another status; the page says: " << this->status();
 }
 
 // Saves the picture as a PPM file in the temporary folder, and tells what the page said then.

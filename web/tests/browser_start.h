@@ -1,7 +1,8 @@
 #pragma once
 // One start of a program's page in headless Chromium, through the bridge: the page opened from the
 // local server, its canvas's pixels read, keys held and the pointer placed over the canvas, and its
-// end on Escape, which the page tells in words with the exit status.
+// end on Escape, which the page tells in words with the exit status. The keys come from the
+// keyboard, from fingers on the page's on-screen controls, or from a gamepad.
 
 #include "program_start.h"
 
@@ -13,12 +14,17 @@
 // A way the page is made to fail, or none.
 enum class PageFault { none, no_webassembly, wasm_aborted };
 
+// Where the keys come from: the keyboard; fingers on the on-screen controls of a phone's page
+// (and on the canvas, where the page makes a touch there move the pointer); or the buttons of a
+// scripted gamepad that stand for the controls.
+enum class InputMode { keyboard, touch, pad };
+
 // A program's page opened in a fresh page of the bridge's browser.
 class BrowserStart : public ProgramStart {
 public:
     // Remembers the program and the browser's viewport in CSS pixels; open it with launch().
     BrowserStart(BrowserBridge &bridge, const std::string &program, int viewport_w = VIEWPORT_W,
-                 int viewport_h = VIEWPORT_H);
+                 int viewport_h = VIEWPORT_H, InputMode input = InputMode::keyboard);
     // Closes the page.
     ~BrowserStart() override;
     BrowserStart(const BrowserStart &) = delete;
@@ -65,10 +71,22 @@ public:
 
     // The browser's viewport by default: the canvas fits at scale 1.
     static const int VIEWPORT_W = 800, VIEWPORT_H = 600;
+    // A phone held sideways.
+    static const int PHONE_W = 844, PHONE_H = 390;
+
+    // The key's KeyboardEvent.code, from its X key symbol.
+    static std::string key_code(KeySym key);
 
 private:
     // The key's name in Playwright, from its X key symbol.
     static std::string key_name(KeySym key);
+    // Presses or lets go of the key as the input mode does: on the keyboard, by a finger on its
+    // control, or by its button on the pad.
+    void press(KeySym key, bool down);
+    // True when a touch on the canvas moves the pointer (the page's data-canvas-touch "point").
+    bool touch_points();
+    // Lifts the finger on the canvas, if one is down.
+    void lift_canvas_finger();
 
     BrowserBridge &bridge_;
     std::string program_;
@@ -76,4 +94,7 @@ private:
     bool open_ = false;
     bool hidden_ = false; // as this start last told the page, or hid itself
     bool end_reported_ = false; // an end while a picture was awaited is told once
+    InputMode input_;
+    int touch_points_ = -1;          // touch_points() once read: 1 or 0, -1 before
+    bool canvas_finger_ = false;     // a finger is down on the canvas
 };

@@ -5,7 +5,9 @@
 // is hidden; moon guard's page left idle while its title waits for Enter; the page's message when
 // WebAssembly is missing or the .wasm cannot be loaded; and the page's input: nothing held stays
 // held once the page stops hearing it, and the keys go to the game only while its canvas has the
-// focus, so that the page's own link works from the keyboard.
+// focus, so that the page's own link works from the keyboard; and the same input and end through
+// a phone's on-screen controls and through a gamepad, and the walled arena's fire by a finger on
+// its canvas and by the pad's right stick and trigger.
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,9 @@ const int AIM_X = 320, AIM_Y = 470;
 const int DISC_MOVED_X0 = 310;
 const int DISC_STOP_X1 = 630;
 const Rgb PLAYER_GREEN{0, 255, 0};
+// The standard gamepad's right stick's vertical axis and its right trigger's button.
+const int PAD_RIGHT_STICK_Y = 3;
+const int PAD_RIGHT_TRIGGER = 7;
 // The page's elements: the canvas and its "Back to the list" link.
 const char *const CANVAS = "document.getElementById('screen')";
 const char *const BACK_LINK = "document.querySelector('#back a')";
@@ -170,6 +175,45 @@ TEST_P(WebProgramTest, StartsShowTheFirstPictureTakeAnInputAndEndOnEscape)
                 p.program, times.size(), n, seconds_since(began), spread(load).c_str(), spread(first).c_str(),
                 spread(open_to_first).c_str(), spread(input).c_str(), spread(end).c_str(), scale_list.c_str());
     EXPECT_EQ(static_cast<int>(times.size()), n) << "not every start of " << p.program << ".html passed";
+}
+
+// The ways other than the keyboard that a program's input and its end are made: the input, the
+// viewport (a phone held sideways for the on-screen controls), and what the failures call it.
+struct InputWay {
+    const char *name;
+    InputMode input;
+    int viewport_w, viewport_h;
+};
+
+const InputWay INPUT_WAYS[] = {
+    {"the touch controls of a phone held sideways", InputMode::touch, BrowserStart::PHONE_W, BrowserStart::PHONE_H},
+    {"a gamepad on a desktop", InputMode::pad, SMALL_VIEWPORT_W, SMALL_VIEWPORT_H},
+};
+
+// The game whose one input is the pointer alone: its pad has no keys to give it.
+const char *const POINTER_GAME = "antcannon";
+
+// Through the on-screen controls of a phone (fingers on them, and on the canvas where a touch there
+// moves the pointer) and through a gamepad, the program shows its first picture, takes its input
+// and ends on Quit (the pad's Back) with status 0 and no console error.
+TEST_P(WebProgramTest, TheTouchControlsAndAPadGiveTheInputAndQuitEndsIt)
+{
+    ASSERT_BRIDGE();
+    const CheckedProgram &p = GetParam();
+    p.prepare();
+    for (const InputWay &way : INPUT_WAYS) {
+        SCOPED_TRACE(std::string(p.program) + ".html through " + way.name + " (input: " + p.input + ")");
+        const int failures_before = failures_so_far();
+        BrowserStart s(*environment->bridge, p.program, way.viewport_w, way.viewport_h, way.input);
+        ASSERT_NO_FATAL_FAILURE(s.launch(PageFault::none, p.still_at_first_picture));
+        p.first_picture(s);
+        if (failures_so_far() == failures_before && !(way.input == InputMode::pad && std::string(p.game) == POINTER_GAME))
+            p.one_input(s);
+        int status;
+        EXPECT_FALSE(s.ended(&status)) << p.program << " ended before Quit, with status " << status;
+        s.end_with_escape();
+        EXPECT_EQ(s.console_errors(), "") << "the page logged errors";
+    }
 }
 
 // The ways a page is made to fail, and the words its failure message must hold (after the
@@ -650,6 +694,58 @@ TEST(WebInput, AButtonHeldWhenThePageLosesTheInputIsLetGo)
         EXPECT_GT(pictures, 1) << "too few pictures were read";
         s.ask("mouse up");
         end_from_the_canvas(s);
+    }
+}
+
+// A way of firing in the walled arena without a mouse: the input it needs, what is done, and how it
+// is let go.
+struct FireWay {
+    const char *name;
+    InputMode input;
+    int viewport_w, viewport_h;
+    void (*fire)(BrowserStart &);
+    void (*let_go)(BrowserStart &);
+};
+
+const FireWay FIRE_WAYS[] = {
+    {"a finger held on the canvas below the disc", InputMode::touch, BrowserStart::PHONE_W, BrowserStart::PHONE_H,
+     [](BrowserStart &s) { s.ask("finger down " + std::to_string(AIM_X) + " " + std::to_string(AIM_Y)); },
+     [](BrowserStart &s) { s.ask("finger up"); }},
+    {"the pad's right stick pushed down and its right trigger held", InputMode::pad, SMALL_VIEWPORT_W,
+     SMALL_VIEWPORT_H,
+     [](BrowserStart &s) {
+         s.ask("pad axis " + std::to_string(PAD_RIGHT_STICK_Y) + " 1");
+         s.ask("pad button " + std::to_string(PAD_RIGHT_TRIGGER) + " 1");
+     },
+     [](BrowserStart &s) {
+         s.ask("pad button " + std::to_string(PAD_RIGHT_TRIGGER) + " 0");
+         s.ask("pad axis " + std::to_string(PAD_RIGHT_STICK_Y) + " 0");
+     }},
+};
+
+// The walled arena fires downwards, where a finger holds the canvas, or where the pad's right
+// stick leads the pointer while its right trigger is held.
+TEST(WebInput, AFingerOnTheArenaAndThePadsRightStickAndTriggerFireTowardTheAim)
+{
+    const CheckedProgram *p = checked("skirmish_r");
+    if (!p) {
+        GTEST_SKIP() << "this game has no walled arena";
+    }
+    ASSERT_BRIDGE();
+    p->prepare();
+    for (const FireWay &way : FIRE_WAYS) {
+        SCOPED_TRACE(std::string(p->program) + ".html, " + way.name);
+        BrowserStart s(*environment->bridge, p->program, way.viewport_w, way.viewport_h, way.input);
+        ASSERT_NO_FATAL_FAILURE(s.launch());
+        ASSERT_NO_FATAL_FAILURE(p->first_picture(s));
+        way.fire(s);
+        const WindowShot firing = s.wait_for(shots_below_the_disc, INPUT_MS);
+        EXPECT_TRUE(shots_below_the_disc(firing))
+            << way.name << " never fired a shot below the disc (last picture in " << s.keep_picture(firing, "fire")
+            << ")";
+        way.let_go(s);
+        s.end_with_escape();
+        EXPECT_EQ(s.console_errors(), "") << "the page logged errors";
     }
 }
 
