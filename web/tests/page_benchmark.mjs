@@ -175,7 +175,8 @@ async function touchToPicture(browser, port) {
       await sleep(SETTLE_MS);
       const start = await page.evaluate(() => {
         const control = document.querySelector('.control[data-code="Enter"]');
-        control.addEventListener('pointerdown', (e) => { globalThis.touchedAt = e.timeStamp; });
+        // Noted before the page's own listener, which may run the program to its picture at once.
+        window.addEventListener('pointerdown', (e) => { globalThis.touchedAt = e.timeStamp; }, true);
         const r = control.getBoundingClientRect();
         return [r.left + r.width / 2, r.top + r.height / 2];
       });
