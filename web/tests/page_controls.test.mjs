@@ -8,7 +8,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchChromium } from './chromium.mjs';
+import { launchChromium, waitFor as waitInPage } from './chromium.mjs';
 import { serveSite } from '../serve.mjs';
 import { PAD_BUTTONS, TouchScreen, addScriptedPad, connectPad, setPad } from './touch_and_pad.mjs';
 
@@ -77,15 +77,9 @@ after(async () => {
   if (served) served.server.close();
 });
 
-// Waits until the function is true in the page; a failure names the state that never came and
-// what the page said.
-async function waitFor(page, state, fn, arg) {
-  try {
-    await page.waitForFunction(fn, arg, { timeout: WAIT_MS, polling: 20 });
-  } catch (e) {
-    const said = await page.evaluate(() => document.body.innerText.replace(/\s+/g, ' ').trim()).catch(() => '?');
-    throw new Error(`${state} never came within ${WAIT_MS} ms (${e.message.split('\n')[0]}); the page says: ${said}`);
-  }
+// Waits until the function is true in the page, failing with the state that never came.
+function waitFor(page, state, fn, arg) {
+  return waitInPage(page, state, fn, arg, { timeoutMs: WAIT_MS, polling: 20 });
 }
 
 // In the page before its scripts: every keydown and keyup that reaches the canvas, as

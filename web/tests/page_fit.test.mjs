@@ -10,7 +10,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchChromium } from './chromium.mjs';
+import { launchChromium, waitFor as waitInPage } from './chromium.mjs';
 import { serveSite } from '../serve.mjs';
 
 const GAME_WIDTH = 640;
@@ -75,15 +75,9 @@ after(async () => {
   if (served) served.server.close();
 });
 
-// Waits until the function is true in the page; a failure names the state that never came and
-// what the page said.
-async function waitFor(page, state, fn, arg) {
-  try {
-    await page.waitForFunction(fn, arg, { timeout: WAIT_MS, polling: 'raf' });
-  } catch (e) {
-    const said = await page.evaluate(() => document.body.innerText.replace(/\s+/g, ' ').trim()).catch(() => '?');
-    throw new Error(`${state} never came within ${WAIT_MS} ms (${e.message.split('\n')[0]}); the page says: ${said}`);
-  }
+// Waits until the function is true in the page, failing with the state that never came.
+function waitFor(page, state, fn, arg) {
+  return waitInPage(page, state, fn, arg, { timeoutMs: WAIT_MS, polling: 'raf' });
 }
 
 // Opens the program's page in the context and waits until its program runs, or with firstPicture
