@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "test_clock.h"
+
 namespace {
 
 // In a child just forked: asks for a termination request when the test that started it dies
@@ -33,16 +35,34 @@ pid_t start_child(int err_fd, const std::function<void()> &exec)
         dup2(err_fd >= 0 ? err_fd : devnull, 2);
         if (err_fd > 2)
             close(err_fd);
+        if (devnull > 2)
+            close(devnull);
+        signal(SIGPIPE, SIG_DFL); // the test ignores it; the child starts as a program does
         exec();
         _exit(127);
     }
     return pid;
 }
 
-// Signals the child and reaps it.
-void end_child(pid_t pid, int signal_number)
+// Polls for the child's end until the time limit, reaping it.
+static bool reaped_within(pid_t pid, int timeout_ms)
+{
+    return wait_until(
+        [pid] {
+            int status;
+            return waitpid(pid, &status, WNOHANG) != 0; // ended and reaped, or no such child
+        },
+        timeout_ms);
+}
+
+// Signals the child, then kills it if it does not end in time, and reaps it.
+bool end_child(pid_t pid, int signal_number, int grace_ms)
 {
     kill(pid, signal_number);
-    int status;
-    waitpid(pid, &status, 0);
+    kill(pid, SIGCONT);
+    if (reaped_within(pid, grace_ms))
+        return true;
+    kill(pid, SIGKILL);
+    reaped_within(pid, grace_ms);
+    return false;
 }

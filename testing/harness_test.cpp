@@ -1,18 +1,28 @@
-// The harness's own pieces without a display: the rate fits, the comparisons with a reference
-// picture, the reference drawn headlessly, the program's name, the termination requests, the
-// clock's waits and a child program's end.
+// The harness's own pieces: the rate fits, the comparisons with a reference picture, the reference
+// drawn headlessly, the program's name, the termination requests, the clock's waits, a child
+// program's end, and the time limit on the exchanges with a private X server that stops answering.
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <functional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
 #include "game_process.h"
 #include "rate_fit.h"
 #include "reference_picture.h"
+#include "synthetic_input.h"
 #include "test_clock.h"
+#include "window_pixels.h"
+#include "x_answer.h"
+#include "x_server.h"
 
 namespace {
 
@@ -181,6 +191,92 @@ TEST(GameProcessEnd, AProgramThatEndsByItselfAndOneStoppedByARequest)
     EXPECT_EQ(endless.stop(), StopOutcome::ended_on_request);
     EXPECT_TRUE(endless.signalled());
     EXPECT_EQ(endless.term_signal(), SIGTERM);
+}
+
+// Ends with the signal's status when it comes; a child that ignores SIGTERM waits for good.
+[[noreturn]] void wait_for_good(bool ignore_termination)
+{
+    if (ignore_termination)
+        signal(SIGTERM, SIG_IGN);
+    for (;;)
+        pause();
+}
+
+TEST(ChildEnd, ASignalEndsAChildEvenAStoppedOneAndAChildThatIgnoresItIsKilledInTime)
+{
+    const int grace_ms = 300;
+    const struct {
+        bool ignores_termination, stopped, ends_on_request;
+        const char *what;
+    } cases[] = {
+        {false, false, true, "a child that ends on the request"},
+        {false, true, true, "a stopped child"},
+        {true, false, false, "a child that ignores the request"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const pid_t pid = start_child(-1, [&] { wait_for_good(c.ignores_termination); });
+        ASSERT_GT(pid, 0);
+        pause_ms(100); // lets the child set its signal up before the request
+        if (c.stopped)
+            kill(pid, SIGSTOP);
+        const double start = now_ms();
+        EXPECT_EQ(end_child(pid, SIGTERM, grace_ms), c.ends_on_request);
+        EXPECT_LT(now_ms() - start, 3 * grace_ms + 1000) << "the end took longer than its bound";
+        int status;
+        EXPECT_EQ(waitpid(pid, &status, WNOHANG), -1) << "the child was not reaped";
+    }
+}
+
+// Sets a short time limit on the X server's answers for one test.
+class ShortAnswerLimit : public ::testing::Test {
+protected:
+    static constexpr int LIMIT_MS = 300;
+    void SetUp() override { set_x_answer_ms(LIMIT_MS); }
+    void TearDown() override { set_x_answer_ms(X_ANSWER_MS); }
+};
+
+// Each exchange of the harness with a private server stopped under it ends within its limit,
+// throwing a message that names the answer that never came; the server is still ended in time.
+TEST_F(ShortAnswerLimit, AServerThatStopsAnsweringEndsEachExchangeWithinItsLimit)
+{
+    const struct {
+        const char *answer;
+        std::function<void(Display *, Window)> exchange;
+    } cases[] = {
+        {"its list of top-level windows", [](Display *d, Window) { find_window(d, 640, 480, 0); }},
+        {"the size of the program's window", [](Display *d, Window w) { grab(d, w); }},
+        {"the pixels of the program's window", [](Display *d, Window w) { grab_area(d, w, 0, 0, 4, 4); }},
+        {"the place of the program's window", [](Display *d, Window w) { move_pointer(d, w, 1, 1); }},
+        {"its key codes", [](Display *d, Window) { send_key(d, XK_Escape, true); }},
+        {"the receipt of a button press", [](Display *d, Window) { mouse_button(d, 1, true); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        double stopped_at = 0;
+        {
+            PrivateX x;
+            Display *dpy = x.display();
+            const Window root = DefaultRootWindow(dpy);
+            ASSERT_EQ(grab_area(dpy, root, 0, 0, 4, 4).w, 4) << "the server answers before it is stopped";
+            ASSERT_EQ(kill(x.server_pid(), SIGSTOP), 0);
+            double start = now_ms();
+            std::string message;
+            try {
+                c.exchange(dpy, root);
+            } catch (const std::runtime_error &e) {
+                message = e.what();
+            }
+            EXPECT_LT(now_ms() - start, LIMIT_MS + 2000) << "the exchange outlasted its limit";
+            EXPECT_EQ(message, "the X server " + x.name() + " did not answer within 300 ms when asked for " + c.answer +
+                                   " (the test's connection to it was cut)");
+            start = now_ms();
+            EXPECT_THROW(grab_area(dpy, root, 0, 0, 4, 4), std::runtime_error) << "an exchange after the cut";
+            EXPECT_LT(now_ms() - start, LIMIT_MS) << "an exchange after the cut waited";
+            stopped_at = now_ms();
+        }
+        EXPECT_LT(now_ms() - stopped_at, 3000) << "the stopped server took too long to end";
+    }
 }
 
 } // namespace

@@ -6,16 +6,17 @@
 
 #include "test_clock.h"
 #include "window_pixels.h"
+#include "x_answer.h"
 
 namespace {
 
 const int SETTLE_MS = 700;
 const int EVENT_GAP_MS = 120;
 
-// Makes sure the server has every request sent so far.
-void flush(Display *dpy)
+// Makes sure the server has every request sent so far: waits for its answer to a round trip.
+void flush(Display *dpy, const char *what)
 {
-    XSync(dpy, False);
+    x_answer(dpy, what, [&] { return XSync(dpy, False); });
 }
 
 } // namespace
@@ -23,8 +24,9 @@ void flush(Display *dpy)
 // Sends one key event.
 void send_key(Display *dpy, KeySym sym, bool down)
 {
-    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), down ? True : False, CurrentTime);
-    flush(dpy);
+    const KeyCode code = x_answer(dpy, "its key codes", [&] { return XKeysymToKeycode(dpy, sym); });
+    XTestFakeKeyEvent(dpy, code, down ? True : False, CurrentTime);
+    flush(dpy, down ? "the receipt of a key press" : "the receipt of a key release");
 }
 
 // Presses a key.
@@ -55,7 +57,7 @@ void place_pointer(Display *dpy, Window win, int x, int y)
     int screen_w = DisplayWidth(dpy, DefaultScreen(dpy));
     int screen_h = DisplayHeight(dpy, DefaultScreen(dpy));
     XTestFakeMotionEvent(dpy, -1, screen_w - 1, screen_h - 1, CurrentTime);
-    flush(dpy);
+    flush(dpy, "the receipt of a pointer move");
     pause_ms(EVENT_GAP_MS);
     move_pointer(dpy, win, x, y);
     pause_ms(EVENT_GAP_MS);
@@ -67,14 +69,14 @@ void move_pointer(Display *dpy, Window win, int x, int y)
     int ox, oy;
     window_origin(dpy, win, &ox, &oy);
     XTestFakeMotionEvent(dpy, -1, ox + x, oy + y, CurrentTime);
-    flush(dpy);
+    flush(dpy, "the receipt of a pointer move");
 }
 
 // Presses or releases a mouse button.
 void mouse_button(Display *dpy, int button, bool down)
 {
     XTestFakeButtonEvent(dpy, static_cast<unsigned int>(button), down ? True : False, CurrentTime);
-    flush(dpy);
+    flush(dpy, down ? "the receipt of a button press" : "the receipt of a button release");
     pause_ms(EVENT_GAP_MS);
 }
 
@@ -84,12 +86,14 @@ void press_close_button(Display *dpy, Window win)
     XEvent ev{};
     ev.xclient.type = ClientMessage;
     ev.xclient.window = win;
-    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.message_type = x_answer(dpy, "the number of the atom WM_PROTOCOLS",
+                                       [&] { return XInternAtom(dpy, "WM_PROTOCOLS", False); });
     ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[0] = static_cast<long>(x_answer(dpy, "the number of the atom WM_DELETE_WINDOW",
+                                                      [&] { return XInternAtom(dpy, "WM_DELETE_WINDOW", False); }));
     ev.xclient.data.l[1] = CurrentTime;
     XSendEvent(dpy, win, False, NoEventMask, &ev);
-    flush(dpy);
+    flush(dpy, "the receipt of the close message");
 }
 
 // Waits the time after a window appears during which input may be missed.

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include "test_clock.h"
+#include "x_answer.h"
 
 namespace {
 
@@ -14,14 +15,21 @@ Window search_top_level(Display *dpy, int w, int h)
 {
     Window root, parent, *children = nullptr;
     unsigned int n = 0;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n))
+    if (!x_answer(dpy, "its list of top-level windows",
+                  [&] { return XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n); }))
         return None;
     Window found = None;
-    for (unsigned int i = 0; i < n && found == None; i++) {
-        XWindowAttributes attr;
-        if (XGetWindowAttributes(dpy, children[i], &attr) && attr.map_state == IsViewable &&
-            attr.width == w && attr.height == h)
-            found = children[i];
+    try {
+        for (unsigned int i = 0; i < n && found == None; i++) {
+            XWindowAttributes attr;
+            if (x_answer(dpy, "the size and state of a top-level window",
+                         [&] { return XGetWindowAttributes(dpy, children[i], &attr); }) &&
+                attr.map_state == IsViewable && attr.width == w && attr.height == h)
+                found = children[i];
+        }
+    } catch (...) {
+        XFree(children);
+        throw;
     }
     if (children)
         XFree(children);
@@ -78,7 +86,7 @@ Window find_window(Display *dpy, int w, int h, int timeout_ms)
 WindowShot grab(Display *dpy, Window win)
 {
     XWindowAttributes attr;
-    if (!XGetWindowAttributes(dpy, win, &attr))
+    if (!x_answer(dpy, "the size of the program's window", [&] { return XGetWindowAttributes(dpy, win, &attr); }))
         return WindowShot{};
     return grab_area(dpy, win, 0, 0, attr.width, attr.height);
 }
@@ -87,8 +95,10 @@ WindowShot grab(Display *dpy, Window win)
 WindowShot grab_area(Display *dpy, Window win, int x, int y, int w, int h)
 {
     WindowShot shot;
-    XImage *img = XGetImage(dpy, win, x, y, static_cast<unsigned int>(w), static_cast<unsigned int>(h), AllPlanes,
-                            ZPixmap);
+    XImage *img = x_answer(dpy, "the pixels of the program's window", [&] {
+        return XGetImage(dpy, win, x, y, static_cast<unsigned int>(w), static_cast<unsigned int>(h), AllPlanes,
+                         ZPixmap);
+    });
     if (!img)
         return shot;
     const Channel red(img->red_mask), green(img->green_mask), blue(img->blue_mask);
@@ -109,7 +119,7 @@ std::string window_title(Display *dpy, Window win)
 {
     char *name = nullptr;
     std::string title;
-    if (XFetchName(dpy, win, &name) && name) {
+    if (x_answer(dpy, "the title of the program's window", [&] { return XFetchName(dpy, win, &name); }) && name) {
         title = name;
         XFree(name);
     }
@@ -120,5 +130,6 @@ std::string window_title(Display *dpy, Window win)
 void window_origin(Display *dpy, Window win, int *x, int *y)
 {
     Window child;
-    XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, x, y, &child);
+    x_answer(dpy, "the place of the program's window",
+             [&] { return XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, x, y, &child); });
 }

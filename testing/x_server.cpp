@@ -10,10 +10,12 @@
 
 #include "child_process.h"
 #include "test_clock.h"
+#include "x_answer.h"
 
 namespace {
 
 const int SERVER_START_MS = 30000;
+const int SERVER_STOP_MS = 5000; // the time the server has to end on a signal before it is killed
 
 // Reads the display number that Xvfb writes to its -displayfd pipe, within the time limit.
 std::string read_display_number(int fd)
@@ -61,16 +63,29 @@ PrivateX::PrivateX()
     if (number.empty())
         abandon("Xvfb did not start within " + std::to_string(SERVER_START_MS) + " ms");
     name_ = ":" + number;
+    bool answered = true;
     wait_until(
         [&] {
+            AnswerTimer timer(-1, pid_); // a server that never answers is killed, which ends the wait
             dpy_ = XOpenDisplay(name_.c_str());
-            return dpy_ != nullptr;
+            answered = !timer.ran_out();
+            return dpy_ != nullptr || !answered;
         },
         SERVER_START_MS);
+    if (!answered)
+        abandon("the X server " + name_ + " did not answer a connection within " + std::to_string(x_answer_ms()) +
+                " ms, and was killed");
     if (!dpy_)
         abandon("cannot open the private display " + name_);
+    survive_connection_loss(dpy_);
     int ev, err, major, minor;
-    if (!XTestQueryExtension(dpy_, &ev, &err, &major, &minor))
+    bool xtest = false;
+    try {
+        xtest = x_answer(dpy_, "its XTest extension", [&] { return XTestQueryExtension(dpy_, &ev, &err, &major, &minor); });
+    } catch (const std::runtime_error &e) {
+        abandon(e.what());
+    }
+    if (!xtest)
         abandon("the private display has no XTest extension");
 }
 
@@ -95,7 +110,7 @@ void PrivateX::kill_server()
 {
     close_display();
     if (pid_ > 0) {
-        end_child(pid_, SIGKILL);
+        end_child(pid_, SIGKILL, SERVER_STOP_MS);
         pid_ = -1;
     }
 }
@@ -104,16 +119,21 @@ void PrivateX::kill_server()
 void PrivateX::stop_server()
 {
     if (pid_ > 0) {
-        end_child(pid_, SIGTERM);
+        end_child(pid_, SIGTERM, SERVER_STOP_MS);
         pid_ = -1;
     }
 }
 
-// Closes the test's connection to the server.
+// Closes the test's connection to the server; a server that does not answer the close in time has
+// the connection cut, and the close then ends at once.
 void PrivateX::close_display()
 {
     if (dpy_) {
-        XCloseDisplay(dpy_);
+        {
+            AnswerTimer timer(ConnectionNumber(dpy_), -1);
+            XCloseDisplay(dpy_);
+        }
+        forget_display(dpy_);
         dpy_ = nullptr;
     }
 }
