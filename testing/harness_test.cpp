@@ -193,11 +193,17 @@ TEST(GameProcessEnd, AProgramThatEndsByItselfAndOneStoppedByARequest)
     EXPECT_EQ(endless.term_signal(), SIGTERM);
 }
 
-// Ends with the signal's status when it comes; a child that ignores SIGTERM waits for good.
+// A child's handler of SIGTERM, which ends it as a program's own handler would.
+extern "C" void end_on_request(int)
+{
+    _exit(0);
+}
+
+// Waits for good, ending in its handler when SIGTERM comes, or ignoring it. (A stopped child with
+// no handler would be ended by the kernel alone; one with a handler must be continued first.)
 [[noreturn]] void wait_for_good(bool ignore_termination)
 {
-    if (ignore_termination)
-        signal(SIGTERM, SIG_IGN);
+    signal(SIGTERM, ignore_termination ? SIG_IGN : end_on_request);
     for (;;)
         pause();
 }
