@@ -10,7 +10,9 @@
  *   is sooner), putting a changed screen on the canvas at the animation frames; rest_callback calls
  *   its callback between sleeps that end at input, a frame or the time;
  * - in a precise wait, which sleeps until a margin before its end and then watches the clock; the
- *   margin is learnt from how late the page's timed wake-ups came;
+ *   margin is learnt from how late the page's timed wake-ups came. It puts the screen on the canvas
+ *   only while the time that takes (learnt from the last pictures put there: a browser may take
+ *   several milliseconds) leaves PRESENT_SPARE_MS;
  * - in a wait for the display, until the next animation frame;
  * - after a picture shown, when the program has given the page no turn for LONGEST_WITHOUT_TURN_MS.
  *
@@ -40,8 +42,10 @@
 #define LONGEST_SLEEP_MS 100.0
 /* A release waits for the program to see its press at most this long. */
 #define HELD_RELEASE_MOST_MS 100.0
-/* A precise wait puts the screen on the canvas only with this much time left. */
+/* A precise wait puts the screen on the canvas only with this much time left after it; what that
+ * takes is the longest of the last PRESENTS_KEPT. */
 #define PRESENT_SPARE_MS 4.0
+#define PRESENTS_KEPT 8
 /* The margin of a precise wait: from the LATE_RANK-th latest of the last LATENESSES_KEPT timed
  * wake-ups, plus MARGIN_EXTRA_MS, within MARGIN_LEAST_MS and MARGIN_MOST_MS; MARGIN_FIRST_MS until
  * that many are known. */
@@ -71,6 +75,9 @@ static int picture_since_poll, input_since_poll;
 /* How late the last timed wake-ups came, in milliseconds, and how many came. */
 static double lateness[LATENESSES_KEPT];
 static unsigned int latenesses;
+/* How long the last pictures took to put on the canvas, in milliseconds, and how many were put. */
+static double present_took[PRESENTS_KEPT];
+static unsigned int presents;
 
 /* Forgets what the turns learnt. */
 void _web_turns_reset(void)
@@ -81,7 +88,7 @@ void _web_turns_reset(void)
    showing_pictures = FALSE;
    ticks_to_poll = 0;
    picture_since_poll = input_since_poll = FALSE;
-   latenesses = 0;
+   latenesses = presents = 0;
 }
 
 /* Keeps how late a timed wake-up came. */
@@ -118,11 +125,22 @@ static void page_sleep(double ms, int wake_at_frame, int wake_at_input)
       note_lateness(last_turn - (asked + ms));
 }
 
-/* Puts a changed screen on the canvas when a frame has passed. */
+/* Puts a changed screen on the canvas when a frame has passed, and keeps how long that took. */
 static void show_screen(void)
 {
-   if (web_parts.show_screen)
-      web_parts.show_screen();
+   double from = web_page_clock();
+   if (web_parts.show_screen && web_parts.show_screen())
+      present_took[presents++ % PRESENTS_KEPT] = web_page_clock() - from;
+}
+
+/* The longest time the last pictures took to put on the canvas. */
+static double present_cost(void)
+{
+   double most = 0;
+   unsigned int i;
+   for (i = 0; i < MIN(presents, (unsigned int)PRESENTS_KEPT); i++)
+      most = MAX(most, present_took[i]);
+   return most;
 }
 
 /* True when the screen changed since it was last on the canvas. */
@@ -227,14 +245,13 @@ void _web_poll(void)
 void _web_sleep_until(double deadline, int precise)
 {
    for (;;) {
-      double left = deadline - web_page_clock(), margin;
-      if (!precise || left > PRESENT_SPARE_MS) {
+      double left = deadline - web_page_clock(), margin = precise ? precise_margin() : 0;
+      if (!precise || left - present_cost() > PRESENT_SPARE_MS) {
          show_screen();
          left = deadline - web_page_clock();
       }
       if (left <= 0)
          break;
-      margin = precise ? precise_margin() : 0;
       if (left <= margin) {
          while (web_page_clock() < deadline) {
          }
