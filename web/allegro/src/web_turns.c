@@ -12,7 +12,8 @@
  * - in a precise wait, which sleeps until a margin before its end and then watches the clock; the
  *   margin is learnt from how late the page's timed wake-ups came. It puts the screen on the canvas
  *   only while the time that takes (learnt from the last pictures put there: a browser may take
- *   several milliseconds) leaves PRESENT_SPARE_MS;
+ *   several milliseconds) leaves PRESENT_SPARE_MS, or, once PRESENT_OVERDUE_MS have passed without,
+ *   it fits;
  * - in a wait for the display, until the next animation frame;
  * - after a picture shown, when the program has given the page no turn for LONGEST_WITHOUT_TURN_MS.
  *
@@ -43,9 +44,11 @@
 /* A release waits for the program to see its press at most this long. */
 #define HELD_RELEASE_MOST_MS 100.0
 /* A precise wait puts the screen on the canvas only with this much time left after it; what that
- * takes is the longest of the last PRESENTS_KEPT. */
+ * takes is the longest of the last PRESENTS_KEPT. A screen kept off the canvas this long goes there
+ * all the same. */
 #define PRESENT_SPARE_MS 4.0
 #define PRESENTS_KEPT 8
+#define PRESENT_OVERDUE_MS 50.0
 /* The margin of a precise wait: from the LATE_RANK-th latest of the last LATENESSES_KEPT timed
  * wake-ups, plus MARGIN_EXTRA_MS, within MARGIN_LEAST_MS and MARGIN_MOST_MS; MARGIN_FIRST_MS until
  * that many are known. */
@@ -78,6 +81,8 @@ static unsigned int latenesses;
 /* How long the last pictures took to put on the canvas, in milliseconds, and how many were put. */
 static double present_took[PRESENTS_KEPT];
 static unsigned int presents;
+/* The clock when a picture was last put on the canvas. */
+static double last_present;
 
 /* Forgets what the turns learnt. */
 void _web_turns_reset(void)
@@ -89,6 +94,7 @@ void _web_turns_reset(void)
    ticks_to_poll = 0;
    picture_since_poll = input_since_poll = FALSE;
    latenesses = presents = 0;
+   last_present = last_turn;
 }
 
 /* Keeps how late a timed wake-up came. */
@@ -129,8 +135,10 @@ static void page_sleep(double ms, int wake_at_frame, int wake_at_input)
 static void show_screen(void)
 {
    double from = web_page_clock();
-   if (web_parts.show_screen && web_parts.show_screen())
-      present_took[presents++ % PRESENTS_KEPT] = web_page_clock() - from;
+   if (web_parts.show_screen && web_parts.show_screen()) {
+      last_present = web_page_clock();
+      present_took[presents++ % PRESENTS_KEPT] = last_present - from;
+   }
 }
 
 /* The longest time the last pictures took to put on the canvas. */
@@ -240,13 +248,22 @@ void _web_poll(void)
    poll_or_tick_pending = TRUE;
 }
 
+/* True when a precise wait with `left` milliseconds to go may put the screen on the canvas: what
+ * that takes leaves PRESENT_SPARE_MS, or it fits and the screen is overdue, or it is overdue twice. */
+static int present_fits(double left)
+{
+   double cost = present_cost(), kept_off = web_page_clock() - last_present;
+   return left - cost > PRESENT_SPARE_MS || (kept_off >= PRESENT_OVERDUE_MS && left > cost) ||
+          kept_off >= 2 * PRESENT_OVERDUE_MS;
+}
+
 /* Sleeps in steps, putting a changed screen on the canvas at each animation frame; a precise
  * sleep does that only while it has time to spare, and watches the clock for its last margin. */
 void _web_sleep_until(double deadline, int precise)
 {
    for (;;) {
       double left = deadline - web_page_clock(), margin = precise ? precise_margin() : 0;
-      if (!precise || left - present_cost() > PRESENT_SPARE_MS) {
+      if (!precise || present_fits(left)) {
          show_screen();
          left = deadline - web_page_clock();
       }

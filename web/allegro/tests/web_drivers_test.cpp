@@ -566,6 +566,7 @@ const PaceCase PACE_CASES[] = {
     {"SlowCanvasLateBy1Or7ms", 0, {1, 1, 1, 7}, 9, 33},
     {"SlowCanvasMillisecondClockLateBy1Or7ms", 1, {1, 1, 1, 7}, 9, 27},
     {"SlowCanvasMillisecondClockLateBy1To6Point3ms", 1, {1.2, 1.9, 1.5, 6.3, 1.1, 1.7, 5.4, 2.1, 1.05}, 9, 30},
+    {"CanvasSlowerThanTheWaits", 1, {0.5}, 14, 30},
 };
 
 class APacedLoop : public PageDrivers, public ::testing::WithParamInterface<PaceCase> {};
