@@ -122,7 +122,10 @@ var WebPagePlatform = {
         }
       });
     });
-    WebPage.context = canvas.getContext('2d', {alpha: false});
+    // A canvas the page reads back is kept in memory: the picture goes there whole at each
+    // present, which a canvas kept on the graphics card takes several milliseconds to take in
+    // (WebKit's took 9 ms for 640x480, and painted half as often).
+    WebPage.context = canvas.getContext('2d', {alpha: false, willReadFrequently: true});
     WebPage.stats();
     // Keys go to the program while its canvas has the focus, which it takes now and at each click,
     // so that the page's own links and buttons keep theirs. Those the program may use do nothing

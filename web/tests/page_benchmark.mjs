@@ -10,6 +10,13 @@
 // second after the first picture is measured on its own. The rock field's play is its second
 // field, after the pause that follows the first hit.
 //
+// Each program is measured twice: as the machine runs it, and with Chromium's CPU throttled
+// THROTTLE_RATE times, as on a phone, where the waiting screens may keep the main thread busy
+// THROTTLED_WAITING_MOST percent of the time at most, and play THROTTLED_PLAY_MOST percent. Moon
+// guard, whose frames end in a precise wait, is measured a third and a fourth time with every
+// timeout of the page coming LATE_LEAST_MS to LATE_MOST_MS late, as a phone's timers may, throttled
+// and not; the frames' pace is reported with it. A summary table closes the measures.
+//
 // Last, on a phone-sized page with touch: the time from a finger on moon guard's Start (the
 // control's pointerdown) to the first picture of play, on a title that shows nothing new until then.
 //
@@ -33,6 +40,12 @@ const WARM_UP_MS = 1000;   // the first second after the first picture, measured
 const TOUCH_ROUNDS = 5;    // starts of moon guard whose Start is touched
 const PHONE = { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true };
 const SETTLE_MS = 500;     // the title left alone before the touch
+const THROTTLE_RATE = 4;   // the CPU slowed this many times, as a phone's
+const THROTTLED_WAITING_MOST = 5; // the busy shares allowed when throttled, in percent
+const THROTTLED_PLAY_MOST = 60;
+const LATE_LEAST_MS = 2;   // how late the page's timeouts come in the late wake-ups' runs
+const LATE_MOST_MS = 6;
+const FRAME_MS = 20;       // moon guard's frame
 const PROGRAMS_LIST = new URL('../../packaging/programs.txt', import.meta.url);
 
 // How each game plays while it is measured in play.
@@ -72,9 +85,19 @@ function noteFirstPicture() {
   };
 }
 
+// In the page before its scripts: every timeout comes late by between least and most
+// milliseconds, drawn afresh for each.
+function delayTimeouts([least, most]) {
+  const set = globalThis.setTimeout;
+  globalThis.setTimeout = function (f, ms, ...args) {
+    return set.call(globalThis, f, (Number(ms) || 0) + least + Math.random() * (most - least), ...args);
+  };
+}
+
 // A page of the program with its Performance metrics on, and the .js and .wasm files it fetched;
-// once its first picture showed, with the milliseconds from the page's start to it.
-async function openPage(browser, port, program) {
+// once its first picture showed, with the milliseconds from the page's start to it. The mode's
+// rate throttles its CPU; its late wake-ups delay its timeouts.
+async function openPage(browser, port, program, mode) {
   const context = await browser.newContext({ viewport: VIEWPORT });
   const page = await context.newPage();
   const fetched = [];
@@ -83,8 +106,10 @@ async function openPage(browser, port, program) {
     if (/\.(js|wasm)$/.test(path)) fetched.push(path.slice(1));
   });
   await page.addInitScript(noteFirstPicture);
+  if (mode.late) await page.addInitScript(delayTimeouts, [LATE_LEAST_MS, LATE_MOST_MS]);
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
+  if (mode.rate > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: mode.rate });
   await page.goto(`http://127.0.0.1:${port}/${program}.html`, { waitUntil: 'domcontentloaded', timeout: LOAD_MS });
   await page.waitForFunction(() => globalThis.firstPictureAt !== undefined, null, { timeout: STATE_MS, polling: POLL_MS });
   const firstMs = await page.evaluate(() => globalThis.firstPictureAt);
@@ -192,21 +217,37 @@ async function touchToPicture(browser, port) {
   return times;
 }
 
-// The measures of one program: a row of the table.
-async function measure(browser, port, { program, game }) {
-  const row = { program, states: [] };
+// Moon guard's frames shown since the n-th picture: their count and mean length in ms, without the
+// gaps of more than two frames (the title's, game over's).
+async function framesSince(p, n) {
+  return p.page.evaluate(([from, times, frame]) => {
+    const s = Module.arcadeStats;
+    const gaps = [];
+    for (let i = Math.max(from, s.shown - times + 1) + 1; i <= s.shown; i++) {
+      const gap = s.shownTimes[(i - 1) % times] - s.shownTimes[(i - 2) % times];
+      if (gap < 2 * frame) gaps.push(gap);
+    }
+    return { frames: gaps.length, meanMs: gaps.reduce((a, b) => a + b, 0) / gaps.length };
+  }, [n, 4096, FRAME_MS]);
+}
+
+// The measures of one program in a mode: a row of the table.
+async function measure(browser, port, { program, game }, mode) {
+  const row = { program, mode, states: [] };
   const play = `play (${PLAY[game] || PLAY_OTHERWISE})`;
-  const p = await openPage(browser, port, program);
+  const p = await openPage(browser, port, program, mode);
   row.firstMs = p.firstMs;
   try {
     if (game === 'moonguard') {
       row.states.push(['title', await busyShare(p, measureMs)]);
+      const before = await counter(p, 'shown');
       await p.page.keyboard.down('Enter');
       await untilGrown(p, 'shown', 5, 'play after Enter');
       await p.page.keyboard.up('Enter');
       // Play ends about 2 s after Enter when nobody defends the earth: measured until then.
       row.states.push([play, await busyShare(p, measureMs,
         async () => (await p.page.evaluate(() => performance.now() - Module.arcadeStats.lastShownAt)) > STILL_MS)]);
+      row.pace = await framesSince(p, before + 1);
       await untilStill(p, 'shown', 'game over');
       row.states.push(['game over', await busyShare(p, measureMs)]);
     } else if (game === 'rockfield') {
@@ -224,7 +265,7 @@ async function measure(browser, port, { program, game }) {
     row.download = downloads(program, p.fetched);
     await p.context.close();
   }
-  const h = await openPage(browser, port, program);
+  const h = await openPage(browser, port, program, mode);
   try {
     await h.page.evaluate(() => {
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
@@ -238,6 +279,11 @@ async function measure(browser, port, { program, game }) {
   return row;
 }
 
+// The name of a mode in the tables.
+function modeName(mode) {
+  return (mode.rate > 1 ? `CPU / ${mode.rate}` : 'CPU as is') + (mode.late ? `, timeouts ${LATE_LEAST_MS}-${LATE_MOST_MS} ms late` : '');
+}
+
 // Prints the table: one line a program, then its states.
 function print(rows) {
   const kb = (n) => (n / 1024).toFixed(0).padStart(5);
@@ -247,8 +293,30 @@ function print(rows) {
     const states = r.states.map(([name, m]) => `${name}: ${m.share.toFixed(1)}% (${m.s.toFixed(1)})`).join('; ');
     const first = r.firstMs === undefined ? '    -' : `${r.firstMs.toFixed(0).padStart(5)} ms`;
     const dl = r.download ? `${kb(r.download.own)} KiB / ${kb(r.download.all)} KiB` : '-';
-    console.log(`${r.program.padEnd(12)} ${first.padEnd(14)} ${dl.padEnd(33)}  ${r.error ? 'FAILED: ' + r.error : states}`);
+    const pace = r.pace ? `; frames: ${r.pace.frames} of ${r.pace.meanMs.toFixed(2)} ms` : '';
+    console.log(`${r.program.padEnd(12)} ${first.padEnd(14)} ${dl.padEnd(33)}  [${modeName(r.mode)}] ` +
+      `${r.error ? 'FAILED: ' + r.error : states + pace}`);
   }
+}
+
+// Prints the summary: for each program and mode the busiest waiting state and play, in percent,
+// the throttled ones against their budgets.
+function printSummary(rows) {
+  console.log(`\nsummary: main-thread busy %, the busiest waiting state (title, game over, pause, hidden) and play;` +
+    ` budgets at CPU / ${THROTTLE_RATE}: waiting ${THROTTLED_WAITING_MOST}%, play ${THROTTLED_PLAY_MOST}%`);
+  console.log(`${'program'.padEnd(12)} ${'mode'.padEnd(38)} ${'waiting'.padStart(8)} ${'play'.padStart(8)}  moon guard's frame`);
+  for (const r of rows) {
+    if (r.error) continue;
+    const playing = r.states.filter(([name]) => name.startsWith('play'));
+    const waiting = r.states.filter(([name]) => !name.startsWith('play') && name !== 'first second' && name !== 'first field');
+    const most = (list) => Math.max(...list.map(([, m]) => m.share));
+    const budgeted = r.mode.rate >= THROTTLE_RATE;
+    const mark = (v, budget) => `${v.toFixed(1)}${budgeted ? (v <= budget ? ' ' : '!') : ' '}`.padStart(8);
+    const pace = r.pace ? `${r.pace.meanMs.toFixed(2)} ms (${((100 * FRAME_MS) / r.pace.meanMs).toFixed(1)}% of its pace)` : '';
+    console.log(`${r.program.padEnd(12)} ${modeName(r.mode).padEnd(38)} ${mark(most(waiting), THROTTLED_WAITING_MOST)} ` +
+      `${mark(most(playing), THROTTLED_PLAY_MOST)}  ${pace}`);
+  }
+  console.log('(!: over its budget)');
 }
 
 const { server, port } = await serveSite(site, 0);
@@ -256,13 +324,17 @@ const browser = await launchChromium();
 const rows = [];
 let touch = [];
 try {
-  for (const p of programs()) {
+  const modes = [{ rate: 1 }, { rate: THROTTLE_RATE }];
+  const runs = programs().flatMap((p) => modes.map((mode) => [p, mode]));
+  const moonguard = programs().find((p) => p.program === 'moonguard');
+  for (const mode of modes) runs.push([moonguard, { ...mode, late: true }]);
+  for (const [p, mode] of runs) {
     try {
-      rows.push(await measure(browser, port, p));
+      rows.push(await measure(browser, port, p, mode));
     } catch (e) {
-      rows.push({ program: p.program, states: [], error: e.message.split('\n')[0] });
+      rows.push({ program: p.program, mode, states: [], error: e.message.split('\n')[0] });
     }
-    process.stderr.write(`${p.program} measured\n`);
+    process.stderr.write(`${p.program} measured (${modeName(mode)})\n`);
   }
   touch = await touchToPicture(browser, port);
 } finally {
@@ -270,6 +342,7 @@ try {
   server.close();
 }
 print(rows);
+printSummary(rows);
 const sorted = [...touch].sort((a, b) => a - b);
 console.log(`touch on moon guard's Start to the first picture of play, ms: ${touch.map((t) => t.toFixed(1)).join(', ')}` +
   ` (median ${sorted[Math.floor(sorted.length / 2)].toFixed(1)})`);

@@ -122,17 +122,18 @@ static int screen_changed(void)
 }
 
 /* Puts a changed screen on the canvas once an animation frame has passed, unless it is the
- * picture the canvas already shows. */
-static void show_screen(void)
+ * picture the canvas already shows; true when it put one there. */
+static int show_screen(void)
 {
    if (!screen_changed() || !web_page_frame_due())
-      return;
+      return FALSE;
    screen_dirty = FALSE;
    if (!convert_screen() && canvas_filled)
-      return;
+      return FALSE;
    canvas_filled = TRUE;
    web_page_present(canvas_pixels, web_screen->w, web_screen->h);
    web_page_count(WEB_COUNT_PRESENTS, 1);
+   return TRUE;
 }
 
 /* Makes the screen: 640x480 or any size, windowed, in 15, 16, 24 or 32 bits. */

@@ -10,7 +10,10 @@
  *   is sooner), putting a changed screen on the canvas at the animation frames; rest_callback calls
  *   its callback between sleeps that end at input, a frame or the time;
  * - in a precise wait, which sleeps until a margin before its end and then watches the clock; the
- *   margin is learnt from how late the page's timed wake-ups came;
+ *   margin is learnt from how late the page's timed wake-ups came. It puts the screen on the canvas
+ *   only while the time that takes (learnt from the last pictures put there: a browser may take
+ *   several milliseconds) leaves PRESENT_SPARE_MS, or, once PRESENT_OVERDUE_MS have passed without,
+ *   it fits;
  * - in a wait for the display, until the next animation frame;
  * - after a picture shown, when the program has given the page no turn for LONGEST_WITHOUT_TURN_MS.
  *
@@ -40,8 +43,12 @@
 #define LONGEST_SLEEP_MS 100.0
 /* A release waits for the program to see its press at most this long. */
 #define HELD_RELEASE_MOST_MS 100.0
-/* A precise wait puts the screen on the canvas only with this much time left. */
+/* A precise wait puts the screen on the canvas only with this much time left after it; what that
+ * takes is the longest of the last PRESENTS_KEPT. A screen kept off the canvas this long goes there
+ * all the same. */
 #define PRESENT_SPARE_MS 4.0
+#define PRESENTS_KEPT 8
+#define PRESENT_OVERDUE_MS 50.0
 /* The margin of a precise wait: from the LATE_RANK-th latest of the last LATENESSES_KEPT timed
  * wake-ups, plus MARGIN_EXTRA_MS, within MARGIN_LEAST_MS and MARGIN_MOST_MS; MARGIN_FIRST_MS until
  * that many are known. */
@@ -71,6 +78,11 @@ static int picture_since_poll, input_since_poll;
 /* How late the last timed wake-ups came, in milliseconds, and how many came. */
 static double lateness[LATENESSES_KEPT];
 static unsigned int latenesses;
+/* How long the last pictures took to put on the canvas, in milliseconds, and how many were put. */
+static double present_took[PRESENTS_KEPT];
+static unsigned int presents;
+/* The clock when a picture was last put on the canvas. */
+static double last_present;
 
 /* Forgets what the turns learnt. */
 void _web_turns_reset(void)
@@ -81,7 +93,8 @@ void _web_turns_reset(void)
    showing_pictures = FALSE;
    ticks_to_poll = 0;
    picture_since_poll = input_since_poll = FALSE;
-   latenesses = 0;
+   latenesses = presents = 0;
+   last_present = last_turn;
 }
 
 /* Keeps how late a timed wake-up came. */
@@ -118,11 +131,24 @@ static void page_sleep(double ms, int wake_at_frame, int wake_at_input)
       note_lateness(last_turn - (asked + ms));
 }
 
-/* Puts a changed screen on the canvas when a frame has passed. */
+/* Puts a changed screen on the canvas when a frame has passed, and keeps how long that took. */
 static void show_screen(void)
 {
-   if (web_parts.show_screen)
-      web_parts.show_screen();
+   double from = web_page_clock();
+   if (web_parts.show_screen && web_parts.show_screen()) {
+      last_present = web_page_clock();
+      present_took[presents++ % PRESENTS_KEPT] = last_present - from;
+   }
+}
+
+/* The longest time the last pictures took to put on the canvas. */
+static double present_cost(void)
+{
+   double most = 0;
+   unsigned int i;
+   for (i = 0; i < MIN(presents, (unsigned int)PRESENTS_KEPT); i++)
+      most = MAX(most, present_took[i]);
+   return most;
 }
 
 /* True when the screen changed since it was last on the canvas. */
@@ -222,19 +248,27 @@ void _web_poll(void)
    poll_or_tick_pending = TRUE;
 }
 
+/* True when a precise wait with `left` milliseconds to go may put the screen on the canvas: what
+ * that takes leaves PRESENT_SPARE_MS, or it fits and the screen is overdue, or it is overdue twice. */
+static int present_fits(double left)
+{
+   double cost = present_cost(), kept_off = web_page_clock() - last_present;
+   return left - cost > PRESENT_SPARE_MS || (kept_off >= PRESENT_OVERDUE_MS && left > cost) ||
+          kept_off >= 2 * PRESENT_OVERDUE_MS;
+}
+
 /* Sleeps in steps, putting a changed screen on the canvas at each animation frame; a precise
  * sleep does that only while it has time to spare, and watches the clock for its last margin. */
 void _web_sleep_until(double deadline, int precise)
 {
    for (;;) {
-      double left = deadline - web_page_clock(), margin;
-      if (!precise || left > PRESENT_SPARE_MS) {
+      double left = deadline - web_page_clock(), margin = precise ? precise_margin() : 0;
+      if (!precise || present_fits(left)) {
          show_screen();
          left = deadline - web_page_clock();
       }
       if (left <= 0)
          break;
-      margin = precise ? precise_margin() : 0;
       if (left <= margin) {
          while (web_page_clock() < deadline) {
          }

@@ -19,8 +19,9 @@ struct web_parts {
    int (*run_timer)(void);
    /* The timer: when its next callback is due, on the page's clock; below 0 when none is. */
    double (*next_tick)(void);
-   /* The screen: puts a changed screen on the canvas once an animation frame has passed. */
-   void (*show_screen)(void);
+   /* The screen: puts a changed screen on the canvas once an animation frame has passed; true
+    * when it put a picture there. */
+   int (*show_screen)(void);
    /* The screen: true when it changed since it was last put on the canvas. */
    int (*screen_changed)(void);
 };

@@ -16,7 +16,7 @@ namespace {
 // The animation frame the clock `t` falls in.
 double frame_of(double t)
 {
-    return std::floor(t * FRAMES_PER_SECOND / 1000.0);
+    return std::floor(t * page.frames_per_second / 1000.0);
 }
 
 // Queues the events whose time has come by the clock.
@@ -50,15 +50,15 @@ void FakePage::post(double at, int kind, int a, int b)
 // The clock at the first animation frame after `t`.
 double FakePage::next_frame(double t)
 {
-    return (frame_of(t) + 1) * 1000.0 / FRAMES_PER_SECOND;
+    return (frame_of(t) + 1) * 1000.0 / page.frames_per_second;
 }
 
 extern "C" {
 
-// Reads the clock, which moves on by the reading's cost.
+// Reads the clock, in its steps, down; the clock moves on by the reading's cost.
 double web_page_clock(void)
 {
-    double t = page.now;
+    double t = page.clock_step_ms > 0 ? std::floor(page.now / page.clock_step_ms) * page.clock_step_ms : page.now;
     page.reads_since_sleep++;
     page.now += CLOCK_READ_MS;
     return t;
@@ -103,13 +103,14 @@ int web_page_frame_due(void)
     return page.last_present < 0 || frame_of(page.now) > frame_of(page.last_present);
 }
 
-// Notes a picture put on the canvas.
+// Notes a picture put on the canvas, which takes its scripted time.
 void web_page_present(const unsigned char *rgba, int w, int h)
 {
     EXPECT_NE(rgba, nullptr);
     EXPECT_GT(w * h, 0);
     page.presents++;
     page.last_present = page.now;
+    page.now += page.present_ms;
     page.canvas.assign(rgba, rgba + static_cast<size_t>(w) * h * 4);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The page as the drivers see it (web_page.h), scripted by a test: a clock in milliseconds that
-// moves when the program sleeps, when it works (spend) and by a microsecond at each reading; input
+// moves when the program sleeps, when it works (spend) and by a microsecond at each reading, and
+// that reads in steps of clock_step_ms when that is set (as a browser's coarse clock does); input
 // events queued for given times, which come in during the sleeps; animation frames 60 times a
-// second; timed wake-ups that come late by scripted amounts; and counts of what the drivers did.
+// second, or as often as the test sets; timed wake-ups that come late by scripted amounts; pictures put on the canvas in a
+// scripted time; and counts of what the drivers did.
 
 #include <string>
 #include <vector>
@@ -15,7 +17,7 @@ extern "C" {
 constexpr double CLOCK_READ_MS = 0.001;
 // The page's counters of what the program did (WEB_COUNT_...).
 constexpr int PAGE_COUNTERS = 3;
-// The page's animation frames.
+// The page's animation frames, unless a test sets fewer (a browser that paints slowly).
 constexpr double FRAMES_PER_SECOND = 60.0;
 
 // An input event the page will queue: its time from the start, its kind and values, and what the
@@ -35,12 +37,15 @@ struct PageSleep {
 struct FakePage {
     double start = 0; // the clock when the test began
     double now = 0;
+    double clock_step_ms = 0;      // the clock reads in whole steps of this, down; 0: exactly
     std::vector<PageEvent> events; // in time order
     size_t next_to_come = 0;       // the first event not yet come in
     std::vector<int> queue;        // indices of events come in and not yet taken
     std::vector<double> lateness{0.0}; // how late timed wake-ups come, taken in turn
     size_t timed_wakes = 0;
     double stall_ms = 0;           // the next sleep ends this much later: the page froze
+    double present_ms = 0;         // what putting a picture on the canvas takes
+    double frames_per_second = FRAMES_PER_SECOND;
     std::vector<PageSleep> sleeps;
     long reads_since_sleep = 0;
     int counts[PAGE_COUNTERS] = {}; // by WEB_COUNT_...

@@ -544,6 +544,66 @@ TEST_P(APreciseWait, EndsOnTimeOnceItKnowsTheWakeUps)
 
 INSTANTIATE_TEST_SUITE_P(Waits, APreciseWait, ::testing::ValuesIn(PRECISE_CASES), row_name<PreciseCase>);
 
+// A loop paced by precise waits, as moon guard's frames are: each frame polls the keys, reads the
+// clock, works and shows a new picture, then waits, reading the clock again, until the frame has
+// lasted its time. Its frames keep their time, on a clock that reads in whole milliseconds as
+// Safari's does too, and on a page that takes long to put a picture on its canvas and paints
+// seldom, whose late wake-ups leave more time than that before the margin; the canvas still gets
+// pictures.
+struct PaceCase {
+    const char *id;
+    double clock_step_ms;         // 0: an exact clock
+    std::vector<double> lateness; // of the page's timed wake-ups, in turn
+    double present_ms;            // what putting a picture on the canvas takes
+    double frames_per_second;     // the page's animation frames
+};
+
+const PaceCase PACE_CASES[] = {
+    {"ExactClockPunctual", 0, {0.0}, 0, FRAMES_PER_SECOND},
+    {"MillisecondClockPunctual", 1, {0.0}, 0, FRAMES_PER_SECOND},
+    {"MillisecondClockLateBy0Point5To3Point2ms", 1, spread_lateness(), 0, FRAMES_PER_SECOND},
+    {"MillisecondClockLateBy8ms", 1, {8.0}, 0, FRAMES_PER_SECOND},
+    {"SlowCanvasLateBy1Or7ms", 0, {1, 1, 1, 7}, 9, 33},
+    {"SlowCanvasMillisecondClockLateBy1Or7ms", 1, {1, 1, 1, 7}, 9, 27},
+    {"SlowCanvasMillisecondClockLateBy1To6Point3ms", 1, {1.2, 1.9, 1.5, 6.3, 1.1, 1.7, 5.4, 2.1, 1.05}, 9, 30},
+    {"CanvasSlowerThanTheWaits", 1, {0.5}, 14, 30},
+};
+
+class APacedLoop : public PageDrivers, public ::testing::WithParamInterface<PaceCase> {};
+
+TEST_P(APacedLoop, KeepsItsFramesTime)
+{
+    const PaceCase &c = GetParam();
+    const double FRAME_MS = 20, WORK_MS = 3.3, PACE_TOLERANCE = 0.01, LONGEST_WITHOUT_PICTURE_MS = 100;
+    const int LEARNING = LATENESSES_KEPT, CHECKED = 200;
+    open_screen();
+    page.clock_step_ms = c.clock_step_ms;
+    page.lateness = c.lateness;
+    page.present_ms = c.present_ms;
+    page.frames_per_second = c.frames_per_second;
+    double checked_from = 0;
+    int presents_before = 0;
+    for (int i = 0; i < LEARNING + CHECKED; i++) {
+        if (i == LEARNING) {
+            checked_from = page.now;
+            presents_before = page.presents;
+        }
+        poll();
+        double start = web_page_clock();
+        page.spend(WORK_MS);
+        clear_to_color(picture, makecol(i % 256, 0, 0));
+        show_picture();
+        page.doing = "wait";
+        for (double spent = web_page_clock() - start; spent < FRAME_MS; spent = web_page_clock() - start)
+            web_wait_precisely(FRAME_MS - spent);
+    }
+    double took = page.now - checked_from;
+    EXPECT_NEAR(took / CHECKED, FRAME_MS, FRAME_MS * PACE_TOLERANCE) << "the frames' mean length, in ms";
+    EXPECT_GE(page.presents - presents_before, took / LONGEST_WITHOUT_PICTURE_MS) << "pictures put on the canvas";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, APacedLoop, ::testing::ValuesIn(PACE_CASES), row_name<PaceCase>);
+
 // A clear within a clipping rectangle, of the screen or of the picture then copied to it, in the
 // library's default layout of a pixel or with red and blue swapped.
 struct ClearCase {
