@@ -258,7 +258,7 @@ var Module;
 
   // Shows the canvas at its largest size: in fullscreen the whole stage's inside the safe area,
   // else that of the page's layout that gives the largest (the panel beside it when that is as
-  // large, then below it, then folded away); smoothly scaled where a game pixel gets less than a
+  // large, then below it, then folded away while the controls show); smoothly scaled where a game pixel gets less than a
   // device pixel, so that no line of the game drops out, else pixel by pixel.
   function fitCanvas() {
     var size;
@@ -268,7 +268,8 @@ var Module;
       var room = roomInside(stage, stage.clientWidth, stage.clientHeight);
       size = stageSize(room.width, room.height);
     } else {
-      var places = touchScreen && !ended ? ['beside', 'below', 'folded'] : ['beside', 'below'];
+      var controlsShown = thumbs.some(function (thumb) { return !thumb.hidden; });
+      var places = controlsShown ? ['beside', 'below', 'folded'] : ['beside', 'below'];
       var best = null;
       places.forEach(function (place) {
         var placed = sizeWithPanel(place);
