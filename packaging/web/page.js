@@ -1,8 +1,9 @@
 // The page of one program: checks that the browser can run it, gives the program its Module (the
 // canvas, where its messages go, what happens when it ends or fails), loads the program's script
 // and WebAssembly (<program>-<hash>.js and .wasm, the page's data-program-file naming the pair),
-// keeps the canvas at the largest whole multiple of the game's size in device pixels that fits the
-// window (else at the largest size that fits), and puts the game's stage in fullscreen on request.
+// keeps the canvas at the largest size in whole device pixels that fits the window's safe area
+// (a whole multiple of the game's size where that loses little on a screen whose pixels show),
+// and puts the game's stage in fullscreen on request where the browser can.
 // On a touch screen it shows the on-screen controls the page names under each thumb, and a touch on
 // the canvas aims or points where the game reads the mouse; a gamepad presses the same keys. Both
 // reach the program as the keyboard and the mouse do: the page sends the canvas their events.
@@ -12,13 +13,23 @@ var Module;
 
   var GAME_WIDTH = 640;
   var GAME_HEIGHT = 480;
-  // The space kept around the page's content, in CSS pixels (as style.css has it).
+  // The space between the canvas's stage and the panel, in CSS pixels (style.css's); the page's
+  // margins, this or the safe area's insets where larger, are read from its style.
   var PAGE_MARGIN = 8;
   // The most lines of the program's output kept in the message area.
   var MAX_MESSAGES = 20;
-  // A canvas smaller than the game is a whole number of device pixels wide in steps of this many,
-  // so that its height (three quarters of it) is a whole number of device pixels too.
+  // The canvas is a whole number of device pixels wide in steps of this many, so that its height
+  // (three quarters of it) is a whole number of device pixels too.
   var WIDTH_STEP = 4;
+  // A whole multiple of the game's size keeps every game pixel the same number of device pixels,
+  // where a size between two multiples makes some a device pixel wider than others. That shows on
+  // a screen of fewer than SHARP_RATIO device pixels a CSS pixel (a desktop's at 1 or 1.5): there
+  // the canvas keeps the largest whole multiple that fits if it loses at most WHOLE_LOSS of the
+  // width it could have (a tenth, hardly seen, where uneven pixels are: a 1920x1080 desktop keeps
+  // 1280x960 of its 1418 pixels). From SHARP_RATIO on a device pixel is too small to see, and the
+  // canvas takes all the room.
+  var SHARP_RATIO = 2;
+  var WHOLE_LOSS = 0.1;
   // The space between the canvas and the controls beside or below it, in CSS pixels (style.css's).
   var STAGE_GAP = 8;
   // A gamepad's buttons in the standard mapping, by the part of the controls each presses: the
@@ -138,83 +149,139 @@ var Module;
     offerWhatNext();
   }
 
-  // The canvas's size in CSS pixels in a room of width x height CSS pixels: the largest whole
-  // multiple of the game's size in device pixels that fits, else (not even the game's own size
-  // fits) the largest size that fits, a whole number of device pixels.
+  // The canvas's size in a room of width x height CSS pixels: its width and height in CSS pixels
+  // and its width in device pixels, the largest whole number of them (in steps of WIDTH_STEP) that
+  // fits, or the largest whole multiple of the game's size that fits where that loses little (see
+  // SHARP_RATIO).
   function sizeIn(width, height) {
     var ratio = window.devicePixelRatio || 1;
     var room = Math.max(0, Math.min(width * ratio, height * ratio * GAME_WIDTH / GAME_HEIGHT));
-    var whole = Math.floor(room / GAME_WIDTH);
-    var deviceWidth = whole >= 1 ? whole * GAME_WIDTH : Math.floor(room / WIDTH_STEP) * WIDTH_STEP;
-    return { width: deviceWidth / ratio, height: deviceWidth * GAME_HEIGHT / GAME_WIDTH / ratio };
+    var deviceWidth = Math.floor(room / WIDTH_STEP) * WIDTH_STEP;
+    var whole = Math.floor(room / GAME_WIDTH) * GAME_WIDTH;
+    if (ratio < SHARP_RATIO && whole > 0 && whole >= room * (1 - WHOLE_LOSS)) {
+      deviceWidth = whole;
+    }
+    return { width: deviceWidth / ratio, height: deviceWidth * GAME_HEIGHT / GAME_WIDTH / ratio, device: deviceWidth };
   }
 
-  // The room the shown controls take from a stage of the canvas's, in CSS pixels: beside it (under
-  // false) or in a row below it (under true); the stage is laid out so.
-  function controlsRoom(under) {
-    stage.classList.toggle('under', under);
-    var room = { width: 0, height: 0 };
-    thumbs.forEach(function (thumb) {
-      if (thumb.hidden) {
-        return;
-      }
+  // The sizes of the shown thumbs' columns by themselves, in CSS pixels ([{thumb, width, height}]).
+  function thumbSizes() {
+    stage.classList.add('measuring');
+    var sizes = thumbs.filter(function (thumb) { return !thumb.hidden; }).map(function (thumb) {
       var box = thumb.getBoundingClientRect();
-      if (under) {
-        room.height = Math.max(room.height, box.height + STAGE_GAP);
-      } else {
-        room.width += box.width + STAGE_GAP;
-      }
+      return { thumb: thumb, width: box.width, height: box.height };
     });
-    return room;
+    stage.classList.remove('measuring');
+    return sizes;
   }
 
-  // The canvas's size on a stage of width x height CSS pixels with its controls, if shown, beside
-  // it or else below it, whichever leaves the larger canvas; the stage is laid out so.
+  // The canvas's size on a stage of width x height CSS pixels with its controls, if shown, each
+  // thumb's column beside the canvas or in a row below it: the placing that leaves the largest
+  // canvas which its columns fit beside and its row below (all beside when as large); the stage is
+  // laid out so.
   function stageSize(width, height) {
-    var beside = controlsRoom(false);
-    var size = sizeIn(width - beside.width, height - beside.height);
-    if (touchScreen && !ended) {
-      var below = controlsRoom(true);
-      var under = sizeIn(width - below.width, height - below.height);
-      if (under.width > size.width) {
-        return under;
+    var sizes = touchScreen && !ended ? thumbSizes() : [];
+    var best = null;
+    var bestUnder = null;
+    for (var placing = 0; placing < 1 << sizes.length; placing++) {
+      var under = sizes.map(function (size, i) { return (placing & 1 << i) !== 0; });
+      var besideWidth = 0;
+      var tallest = 0;
+      var rowWidth = 0;
+      var rowHeight = 0;
+      sizes.forEach(function (thumb, i) {
+        if (under[i]) {
+          rowWidth += (rowWidth ? STAGE_GAP : 0) + thumb.width;
+          rowHeight = Math.max(rowHeight, thumb.height + STAGE_GAP);
+        } else {
+          besideWidth += thumb.width + STAGE_GAP;
+          tallest = Math.max(tallest, thumb.height);
+        }
+      });
+      var size = sizeIn(width - besideWidth, height - rowHeight);
+      var fits = rowWidth <= size.width && tallest <= size.height + rowHeight;
+      if (fits && (!best || size.device > best.device)) {
+        best = size;
+        bestUnder = under;
       }
-      stage.classList.remove('under');
     }
-    return size;
+    if (!best) {
+      bestUnder = sizes.map(function () { return false; });
+      best = sizeIn(width - sizes.reduce(function (sum, thumb) { return sum + thumb.width + STAGE_GAP; }, 0), height);
+    }
+    sizes.forEach(function (thumb, i) { thumb.thumb.classList.toggle('under', bestUnder[i]); });
+    return best;
   }
 
-  // The canvas's size with the panel beside it (to its right) or else below it, the whole window
-  // less the page's margins shared between them.
-  function sizeWithPanel(beside) {
-    layout.classList.toggle('stacked', !beside);
-    var width = document.documentElement.clientWidth - 2 * PAGE_MARGIN;
-    var height = document.documentElement.clientHeight - 2 * PAGE_MARGIN;
-    panel.style.width = beside ? '' : Math.min(GAME_WIDTH, width) + 'px';
-    var room = panel.getBoundingClientRect();
-    if (beside) {
-      width -= room.width + PAGE_MARGIN;
+  // The room inside an element's padding (the page's margins or the safe area's insets), in CSS
+  // pixels, of an element whose client box is width x height.
+  function roomInside(element, width, height) {
+    var style = getComputedStyle(element);
+    return {
+      width: width - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
+      height: height - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom)
+    };
+  }
+
+  // Puts the fullscreen button in the right thumb's column, under Quit (inStage), or back in the
+  // panel.
+  function placeView(inStage) {
+    var rightThumb = thumbs[1];
+    if (inStage && view.parentNode !== rightThumb) {
+      rightThumb.insertBefore(view, rightThumb.querySelector('.group'));
+    } else if (!inStage && view.parentNode !== panel) {
+      panel.insertBefore(view, backLink);
+    }
+  }
+
+  // The canvas's size with the panel beside it (to its right), below it, or folded away while the
+  // game runs on a touch screen (its fullscreen button among the controls), in the window's safe
+  // area less the page's margins; the page is laid out so.
+  function sizeWithPanel(place) {
+    layout.classList.toggle('stacked', place === 'below');
+    layout.classList.toggle('folded', place === 'folded');
+    placeView(place === 'folded');
+    var root = document.documentElement;
+    var room = roomInside(document.body, root.clientWidth, root.clientHeight);
+    if (place === 'folded') {
+      return stageSize(room.width, room.height);
+    }
+    panel.style.width = place === 'beside' ? '' : Math.min(GAME_WIDTH, room.width) + 'px';
+    var box = panel.getBoundingClientRect();
+    if (place === 'beside') {
+      room.width -= box.width + PAGE_MARGIN;
     } else {
-      height -= room.height + PAGE_MARGIN;
+      room.height -= box.height + PAGE_MARGIN;
     }
-    return stageSize(width, height);
+    return stageSize(room.width, room.height);
   }
 
-  // Shows the canvas at its largest size: in fullscreen the whole stage's, else the larger of the
-  // two layouts' (the panel beside it when that is as large).
+  // Shows the canvas at its largest size: in fullscreen the whole stage's inside the safe area,
+  // else that of the page's layout that gives the largest (the panel beside it when that is as
+  // large, then below it, then folded away while the controls show); smoothly scaled where a game pixel gets less than a
+  // device pixel, so that no line of the game drops out, else pixel by pixel.
   function fitCanvas() {
     var size;
     if (document.fullscreenElement === stage) {
-      size = stageSize(stage.clientWidth, stage.clientHeight);
+      layout.classList.remove('folded');
+      placeView(false);
+      var room = roomInside(stage, stage.clientWidth, stage.clientHeight);
+      size = stageSize(room.width, room.height);
     } else {
-      var beside = sizeWithPanel(true);
-      var below = sizeWithPanel(false);
-      var useBeside = beside.width >= below.width;
-      size = useBeside ? beside : below;
-      sizeWithPanel(useBeside);
+      var controlsShown = thumbs.some(function (thumb) { return !thumb.hidden; });
+      var places = controlsShown ? ['beside', 'below', 'folded'] : ['beside', 'below'];
+      var best = null;
+      places.forEach(function (place) {
+        var placed = sizeWithPanel(place);
+        if (!best || placed.device > best.size.device) {
+          best = { place: place, size: placed };
+        }
+      });
+      size = sizeWithPanel(best.place);
     }
     canvas.style.width = size.width + 'px';
     canvas.style.height = size.height + 'px';
+    canvas.classList.toggle('smooth', size.device < GAME_WIDTH);
     canvas.setAttribute('data-scale', String(size.width / GAME_WIDTH));
   }
 
@@ -531,8 +598,16 @@ var Module;
     }
   });
   window.addEventListener('blur', letGo);
-  view.hidden = !document.fullscreenEnabled;
+  // A browser without the Fullscreen API for the page's elements (an iPhone's) offers no fullscreen:
+  // the page fills its screen without it.
+  view.hidden = !document.fullscreenEnabled || typeof stage.requestFullscreen !== 'function';
   fullscreenButton.addEventListener('click', enterFullscreen);
+  // A finger lifted from the fullscreen button presses it, also where it lies among the controls,
+  // whose touches make no click.
+  fullscreenButton.addEventListener('touchend', function (e) {
+    e.preventDefault();
+    enterFullscreen();
+  });
   document.addEventListener('fullscreenchange', fitCanvas);
   window.addEventListener('keydown', keepEscape, true);
   window.addEventListener('keyup', keepEscape, true);

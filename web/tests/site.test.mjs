@@ -2,8 +2,9 @@
 // that is there and named by the hash of its content, no program files are left that no page
 // names, the page script and style are linked with the hash of their content, the zip holds the
 // same files as the site's folder, the pages' words fit a page, each page links a valid web app
-// manifest whose icons are there at their sizes, and the service worker lists exactly the site's
-// other files with the hash of each and a version made from them.
+// manifest whose icons are there at their sizes, each page covers a phone's whole screen and opens
+// on its own from a home screen with the game's opaque home-screen icon, and the service worker
+// lists exactly the site's other files with the hash of each and a version made from them.
 //   ARCADE_WEB_BUILD=build-web node --test web/tests/site.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -28,6 +29,18 @@ const ORIENTATION = 'landscape';
 const PNG_SIGNATURE = '89504e470d0a1a0a';
 const PNG_WIDTH_AT = 16;
 const PNG_HEIGHT_AT = 20;
+// Where the header gives the colour type, and the type of opaque truecolour (no alpha channel).
+const PNG_COLOUR_AT = 25;
+const PNG_TRUECOLOUR = 2;
+// The home screen's icon of iOS: its size, and the metas that open a page on its own from there.
+const TOUCH_ICON_SIZE = 180;
+const HOME_SCREEN_METAS = [
+  /<meta name="viewport" content="width=device-width, initial-scale=1, viewport-fit=cover">/,
+  /<meta name="mobile-web-app-capable" content="yes">/,
+  /<meta name="apple-mobile-web-app-capable" content="yes">/,
+  /<meta name="apple-mobile-web-app-status-bar-style" content="black-translucent">/,
+  /<meta name="apple-mobile-web-app-title" content="[^"]+">/,
+];
 // The shared files every page links with ?v=<hash>, and which pages must link each.
 const VERSIONED = [
   { file: 'style.css', pages: 'all' },
@@ -187,6 +200,22 @@ test('each page links its own web app manifest, valid, whose icons are there at 
       assert.deepEqual([png.readUInt32BE(PNG_WIDTH_AT), png.readUInt32BE(PNG_HEIGHT_AT)], [size, size],
         `${icon.src}: its size in pixels and the manifest's ${icon.sizes}`);
     }
+  }
+});
+
+test('each page covers the whole screen, opens on its own from a home screen, with its game\'s opaque icon there', () => {
+  const [first] = listedGames();
+  for (const { page, game } of [{ page: 'index', game: first.game }, ...listedGames().map(({ program, game }) => ({ page: program, game }))]) {
+    const html = read(`${page}.html`);
+    for (const meta of HOME_SCREEN_METAS) assert.match(html, meta, `${page}.html lacks ${meta.source}`);
+    const links = [...html.matchAll(/<link rel="apple-touch-icon" sizes="([^"]*)" href="([^"]*)">/g)].map((m) => [m[1], m[2]]);
+    const href = `icons/${game}-${TOUCH_ICON_SIZE}.png`;
+    assert.deepEqual(links, [[`${TOUCH_ICON_SIZE}x${TOUCH_ICON_SIZE}`, href]], `${page}.html: its apple-touch-icon links`);
+    const png = readFileSync(join(site, href));
+    assert.equal(png.subarray(0, 8).toString('hex'), PNG_SIGNATURE, `${href} is not a PNG`);
+    assert.deepEqual([png.readUInt32BE(PNG_WIDTH_AT), png.readUInt32BE(PNG_HEIGHT_AT)], [TOUCH_ICON_SIZE, TOUCH_ICON_SIZE],
+      `${href}: its size in pixels`);
+    assert.equal(png[PNG_COLOUR_AT], PNG_TRUECOLOUR, `${href} is not opaque truecolour (iOS shows transparency black)`);
   }
 });
 
