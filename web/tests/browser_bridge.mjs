@@ -77,6 +77,9 @@ const SERVICE_WORKER = '/service-worker.js';
 // Where the server gives the page's test scripts, for an engine without init scripts.
 const HEAD_SCRIPT = '/arcade-test-head.js';
 
+// Standard output carries the answers alone: what the drivers' modules log goes to the errors.
+for (const level of ['log', 'info', 'warn', 'debug']) console[level] = (...args) => process.stderr.write(`${args.join(' ')}\n`);
+
 const site = process.argv[2];
 const engineName = process.argv[3] || 'chromium';
 if (!site) {

@@ -400,6 +400,7 @@ class WebKitEngine {
   async launch() {
     if (!this.headScripts) throw cannot(this.name, 'run scripts before a page\'s own without the server\'s head scripts');
     const binary = findMiniBrowser();
+    process.env.WDIO_LOG_LEVEL = 'silent';
     const { default: WebDriver } = await import('webdriver');
     this.xvfb = await startXvfb();
     const port = await freePort();
