@@ -217,10 +217,26 @@ function controlMiddle(code) {
   return middleOf(`#stage .control[data-code="${code}"]`, `on-screen control of ${code}`);
 }
 
-// The CSS point of the middle of game pixel (x, y).
-async function gamePoint(x, y) {
+// A CSS coordinate inside the span of a game pixel that begins at start and is size long: its
+// middle, or, where the engine gives whole CSS pixels only, the whole one nearest it inside.
+function inPixel(start, size, whole, what) {
+  const middle = start + size / 2;
+  if (!whole) return middle;
+  const near = Math.round(middle);
+  if (near >= start && near < start + size) return near;
+  if (Math.ceil(start) < start + size) return Math.ceil(start);
+  throw new Error(`${engineName} cannot reach ${what}: its span from CSS pixel ${start.toFixed(2)} on, `
+    + `${size.toFixed(2)} long, holds no whole CSS pixel, and ${engineName} gives no other`);
+}
+
+// The CSS point of game pixel (x, y) for the pointer, or for a finger, and the canvas's CSS scale.
+async function gamePoint(x, y, finger = false) {
   const b = await canvasBox();
-  return { x: b.left + (x + 0.5) * b.width / b.w, y: b.top + (y + 0.5) * b.height / b.h };
+  const sx = b.width / b.w;
+  const sy = b.height / b.h;
+  const whole = finger ? current().wholeFingers : current().wholePointer;
+  const what = `game pixel (${x}, ${y}) with ${finger ? 'a finger' : 'the pointer'}`;
+  return { x: inPixel(b.left + x * sx, sx, whole, what), y: inPixel(b.top + y * sy, sy, whole, what), sx, sy };
 }
 
 // Puts the named finger down at the CSS point.
@@ -285,13 +301,11 @@ async function shot() {
   return r;
 }
 
-// Moves the pointer to the middle of game pixel (x, y) through the canvas's CSS box.
+// Moves the pointer onto game pixel (x, y) through the canvas's CSS box.
 async function pointer(x, y) {
-  const b = await canvasBox();
-  const sx = b.width / b.w;
-  const sy = b.height / b.h;
-  await current().mouseMove(b.left + (x + 0.5) * sx, b.top + (y + 0.5) * sy);
-  return `${sx} ${sy}`;
+  const at = await gamePoint(x, y);
+  await current().mouseMove(at.x, at.y);
+  return `${at.sx} ${at.sy}`;
 }
 
 // Moves the pointer to the first place of the viewport around the canvas that lies outside it.
@@ -420,7 +434,7 @@ async function run(line) {
         await fingerUp('canvas');
         return '';
       }
-      const at = await gamePoint(Number(rest[1]), Number(rest[2]));
+      const at = await gamePoint(Number(rest[1]), Number(rest[2]), true);
       if (rest[0] === 'down') await fingerDown('canvas', at);
       else if (!fingers.has('canvas')) throw new Error('no finger is down on the canvas');
       else await current().fingerMove('canvas', at.x, at.y);

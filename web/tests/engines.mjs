@@ -11,6 +11,8 @@
 //   page.mouseMove(x, y), page.mouseDown(), page.mouseUp()   CSS pixels of the viewport
 //   page.fingerDown(name, x, y), fingerMove(name, x, y), fingerUp(name), fingersCancel()
 //   page.errors()                 the console's errors and the uncaught ones so far
+//   page.wholePointer, page.wholeFingers   true when the pointer, or the fingers, go to whole CSS
+//                                 pixels only
 //   page.busy()                   [clock s, main-thread busy s] (Chromium only)
 //   page.close(), engine.close()
 // A thing an engine cannot do fails naming the engine ("webkit cannot …").
@@ -343,7 +345,9 @@ class FirefoxEngine {
 class FirefoxPage {
   // Keeps the context and the page, and collects the page's errors.
   constructor(context, page) {
-    Object.assign(this, { engine: 'firefox', context, page });
+    // Its pointer and fingers are at whole CSS pixels (puppeteer rounds the pointer's; Firefox
+    // rounds a touch's).
+    Object.assign(this, { engine: 'firefox', context, page, wholePointer: true, wholeFingers: true });
     this.fingers = new Map();
     this.errorList = [];
     page.on('console', (m) => {
@@ -455,7 +459,9 @@ class WebKitEngine {
 class WebKitPage {
   // Keeps the session and the server's head scripts.
   constructor(session, headScripts) {
-    Object.assign(this, { engine: 'webkit', session, headScripts });
+    // Its pointer is at whole CSS pixels (WebDriver's are whole numbers); its fingers, the page's
+    // own events, are not.
+    Object.assign(this, { engine: 'webkit', session, headScripts, wholePointer: true, wholeFingers: false });
     this.fingers = new Set();
     this.mouse = { x: 0, y: 0 };
   }
