@@ -218,15 +218,14 @@ function controlMiddle(code) {
 }
 
 // A CSS coordinate inside the span of a game pixel that begins at start and is size long: its
-// middle, or, where the engine gives whole CSS pixels only, the whole one nearest it inside.
-function inPixel(start, size, whole, what) {
+// middle, or, where the engine gives whole CSS pixels only, the whole one nearest it inside (a
+// span shorter than a CSS pixel may hold none: then the nearest, in the next game pixel).
+function inPixel(start, size, whole) {
   const middle = start + size / 2;
   if (!whole) return middle;
   const near = Math.round(middle);
   if (near >= start && near < start + size) return near;
-  if (Math.ceil(start) < start + size) return Math.ceil(start);
-  throw new Error(`${engineName} cannot reach ${what}: its span from CSS pixel ${start.toFixed(2)} on, `
-    + `${size.toFixed(2)} long, holds no whole CSS pixel, and ${engineName} gives no other`);
+  return Math.ceil(start) < start + size ? Math.ceil(start) : near;
 }
 
 // The CSS point of game pixel (x, y) for the pointer, or for a finger, and the canvas's CSS scale.
@@ -235,8 +234,7 @@ async function gamePoint(x, y, finger = false) {
   const sx = b.width / b.w;
   const sy = b.height / b.h;
   const whole = finger ? current().wholeFingers : current().wholePointer;
-  const what = `game pixel (${x}, ${y}) with ${finger ? 'a finger' : 'the pointer'}`;
-  return { x: inPixel(b.left + x * sx, sx, whole, what), y: inPixel(b.top + y * sy, sy, whole, what), sx, sy };
+  return { x: inPixel(b.left + x * sx, sx, whole), y: inPixel(b.top + y * sy, sy, whole), sx, sy };
 }
 
 // Puts the named finger down at the CSS point.
