@@ -15,9 +15,11 @@ TEST_PACKAGES="xvfb libx11-dev libxtst-dev libgtest-dev libbenchmark-dev desktop
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
 icoutils nsis patch unzip wine wine64 x11-utils xdotool xvfb"
 
-# The web build: Debian's Emscripten with its WebAssembly optimizer and Node.js; Chromium, which the
-# browser tests drive headless through playwright-core (installed from web/package-lock.json).
-WEB_PACKAGES="emscripten binaryen nodejs chromium patch unzip"
+# The web build: Debian's Emscripten with its WebAssembly optimizer and Node.js; the browsers the
+# tests drive (installed from web/package-lock.json: playwright-core for headless Chromium,
+# puppeteer-core for headless Firefox ESR, webdriver for WebKitGTK's MiniBrowser through
+# WebKitWebDriver, on a private Xvfb).
+WEB_PACKAGES="emscripten binaryen nodejs chromium firefox-esr webkit2gtk-driver xvfb patch unzip"
 
 want="$PACKAGES"
 web=""
@@ -50,13 +52,13 @@ if [ -n "$missing" ]; then
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing </dev/null
 fi
 
-# The browser tests' playwright-core, at the version web/package-lock.json pins, into
-# web/node_modules, installed again only when the lock file changed since; it downloads no browser.
+# The browser tests' drivers, at the versions web/package-lock.json pins, into web/node_modules,
+# installed again only when the lock file changed since; they download no browser.
 if [ -n "$web" ]; then
     cd "$(dirname "$0")/../web"
     if ! cmp -s package-lock.json node_modules/.installed-package-lock.json; then
-        echo "installing playwright-core into web/node_modules"
-        PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts </dev/null
+        echo "installing playwright-core, puppeteer-core and webdriver into web/node_modules"
+        PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts </dev/null
         cp package-lock.json node_modules/.installed-package-lock.json
     fi
 fi

@@ -5,7 +5,8 @@
 // every other file (the pages, the web app manifests, the service worker) is revalidated each time. Only requests for 127.0.0.1:<port> or localhost:<port>
 // are answered (421 for any other Host, so that no other site's page can reach it through a name
 // of its own that points here). `node web/serve.mjs FOLDER [PORT]` serves FOLDER until Ctrl+C
-// (port 8000, or the next free one; 0 takes any free port); the browser tests import serveSite().
+// (port 8000, or the next free one; 0 takes any free port); the browser tests import serveSite(),
+// whose options let them answer some requests themselves and put a script in each HTML page.
 import { createServer } from 'node:http';
 import { constants as fsConstants } from 'node:fs';
 import { open, realpath } from 'node:fs/promises';
@@ -133,8 +134,17 @@ function sendFrom(handle, size, response) {
   stream.pipe(response, { end: false });
 }
 
-// Answers one request: the file with its type and validators, a 304, or a failure (404, 405, 421).
-async function answer(root, port, request, response) {
+// Sends an HTML page with the text put right after its <head> tag, never to be cached.
+async function sendWithHead(handle, response, head, headOnly) {
+  const html = (await handle.readFile('utf8')).replace(/<head[^>]*>/i, (tag) => tag + head);
+  response.writeHead(200, { 'Content-Type': MIME_TYPES['.html'], 'Cache-Control': 'no-store',
+    'Content-Length': Buffer.byteLength(html) });
+  response.end(headOnly ? undefined : html);
+}
+
+// Answers one request: the file with its type and validators, a 304, or a failure (404, 405, 421);
+// or, with the tests' options, their own answer or a page with their text in its head.
+async function answer(root, port, request, response, options) {
   response.setHeader('X-Content-Type-Options', 'nosniff');
   if (!hostAllowed(request, port)) {
     say(response, 421, 'this server answers only to 127.0.0.1 and localhost at its port');
@@ -142,6 +152,9 @@ async function answer(root, port, request, response) {
   }
   if (request.method !== 'GET' && request.method !== 'HEAD') {
     say(response, 405, 'method not allowed', { Allow: 'GET, HEAD' });
+    return;
+  }
+  if (options.answer && options.answer(request, response, pathOf(request.url))) {
     return;
   }
   const opened = await openFile(root, request.url);
@@ -152,6 +165,11 @@ async function answer(root, port, request, response) {
   const { handle, stats, file } = opened;
   let streaming = false;
   try {
+    const head = options.headHtml ? options.headHtml() : '';
+    if (head && extname(file).toLowerCase() === '.html') {
+      await sendWithHead(handle, response, head, request.method === 'HEAD');
+      return;
+    }
     const etag = etagOf(stats);
     const headers = {
       ETag: etag,
@@ -183,8 +201,8 @@ async function answer(root, port, request, response) {
 
 // Answers a request, failing only it (500, or a cut connection once the answer has begun) on an
 // error of its own.
-function answerSafely(root, port, request, response) {
-  answer(root, port, request, response).catch(() => {
+function answerSafely(root, port, request, response, options) {
+  answer(root, port, request, response, options).catch(() => {
     if (response.headersSent) {
       response.destroy();
     } else {
@@ -216,11 +234,13 @@ function listen(server, port, triesLeft) {
 }
 
 // Serves the folder on 127.0.0.1 at the port (0: any free port; taken: the next free one).
-// Resolves to { server, port, url }; server.close() stops it.
-export async function serveSite(folder, port = 0) {
+// Resolves to { server, port, url }; server.close() stops it. For the tests, options.answer(request,
+// response, path) may answer a request itself (returning true), and options.headHtml() gives text
+// to put right after each HTML page's <head> tag (none when empty).
+export async function serveSite(folder, port = 0, options = {}) {
   const root = await realpath(folder);
   let chosen = 0;
-  const server = createServer((request, response) => answerSafely(root, chosen, request, response));
+  const server = createServer((request, response) => answerSafely(root, chosen, request, response, options));
   await listen(server, port, PORTS_TO_TRY);
   chosen = server.address().port;
   return { server, port: chosen, url: `http://${HOST}:${chosen}/` };

@@ -16,16 +16,18 @@
 
 namespace {
 
-// The longest wait for the server and browser to be ready, and for the bridge to end.
-const int READY_MS = 60000;
-const int END_MS = 10000;
+// The longest wait for the server and browser to be ready (more than the bridge's own limit on
+// its engine's start), and for the bridge to end.
+const int READY_MS = 120000;
+const int END_MS = 30000;
 const size_t READ_CHUNK = 1 << 16;
 const size_t ERROR_TAIL = 2000; // the end of the bridge's error output that a failure quotes
 
 } // namespace
 
 // Forks node with pipes for its input and output and an unlinked file for its errors.
-BrowserBridge::BrowserBridge(const std::string &script, const std::string &site)
+BrowserBridge::BrowserBridge(const std::string &script, const std::string &site, const std::string &engine)
+    : engine_(engine)
 {
     int in[2], out[2];
     char err_name[] = "/tmp/arcade-bridge-XXXXXX";
@@ -49,7 +51,7 @@ BrowserBridge::BrowserBridge(const std::string &script, const std::string &site)
             dup2(err_fd_, 2);
         close(in[1]);
         close(out[0]);
-        execlp("node", "node", script.c_str(), site.c_str(), static_cast<char *>(nullptr));
+        execlp("node", "node", script.c_str(), site.c_str(), engine.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     close(in[0]);
@@ -63,7 +65,7 @@ BrowserBridge::BrowserBridge(const std::string &script, const std::string &site)
     }
     std::string line;
     if (!read_line(&line, READY_MS))
-        broken_ = "the bridge (node " + script + ") did not say it was ready within " +
+        broken_ = "the bridge (node " + script + ", " + engine + ") did not say it was ready within " +
                   std::to_string(READY_MS / 1000) + " s; it wrote: " + error_output();
     else if (line.rfind("ready ", 0) != 0)
         broken_ = "the bridge could not start: " + line + "; it wrote: " + error_output();

@@ -1,6 +1,6 @@
 #pragma once
 // The test program's end of web/tests/browser_bridge.mjs: a Node.js process that serves the site
-// on 127.0.0.1 and drives headless Chromium, spoken to a line at a time. Every answer is awaited
+// on 127.0.0.1 and drives one browser engine (Chromium, Firefox or WebKit), spoken to a line at a time. Every answer is awaited
 // for a bounded time; a bridge that does not answer in time is taken as broken, and every later
 // command fails at once naming the one that hung.
 
@@ -17,8 +17,11 @@ struct BridgeAnswer {
 // One bridge process for the whole test program.
 class BrowserBridge {
 public:
-    // Starts `node` on the bridge's script, serving the site's folder, and waits for it to be ready.
-    BrowserBridge(const std::string &script, const std::string &site);
+    // Starts `node` on the bridge's script, serving the site's folder in the engine (chromium,
+    // firefox or webkit), and waits for it to be ready.
+    BrowserBridge(const std::string &script, const std::string &site, const std::string &engine = "chromium");
+    // The engine it drives.
+    const std::string &engine() const { return engine_; }
     // Closes its input, which has it close the browser and end, and waits for it a while.
     ~BrowserBridge();
     BrowserBridge(const BrowserBridge &) = delete;
@@ -43,6 +46,7 @@ private:
     int to_ = -1, from_ = -1, err_fd_ = -1;
     std::string pending_; // read but not yet taken as a line
     std::string broken_;
+    std::string engine_;
 };
 
 // Decodes base64 text into bytes; stops at the first character that is not base64.

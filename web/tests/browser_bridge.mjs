@@ -1,10 +1,13 @@
-// The browser side of the web tests: serves the site on 127.0.0.1, drives Debian's headless
-// Chromium through playwright-core, and answers a test program's commands, one line each on stdin,
-// with one line on stdout: "ok" and the answer, or "fail" and why. One browser for the whole run;
-// each `open` makes a fresh page in a fresh context (one start of a program), without the site's
-// service worker.
+// The browser side of the web tests: serves the site on 127.0.0.1, drives one of Debian's browser
+// engines through engines.mjs (Chromium, Firefox ESR or WebKitGTK), and answers a test program's
+// commands, one line each on stdin, with one line on stdout: "ok" and the answer, or "fail" and
+// why (a thing the engine cannot do names it: "webkit cannot …"). One browser for the whole run;
+// each `open` makes a fresh page (one start of a program), without the site's service worker,
+// which the server does not serve. The server also carries out `hold` and `abortwasm`, and, for an
+// engine without init scripts, puts the page's test scripts at the start of each HTML page's head.
 //
-// Usage: node browser_bridge.mjs SITE_FOLDER. The first line out is "ready PORT".
+// Usage: node browser_bridge.mjs SITE_FOLDER [chromium|firefox|webkit] (chromium when left out).
+// The first line out is "ready PORT".
 //
 // Commands (numbers in the game's 640x480 coordinates unless told otherwise):
 //   open W H FLAGS PATH   a new page of W x H CSS pixels at the site's PATH; FLAGS is "-" or a
@@ -13,8 +16,10 @@
 //                         standing still, right after the canvas's first picture that is not
 //                         all black), touch (a phone's context: touch and a mobile viewport), pad
 //                         (a scripted gamepad, see touch_and_pad.mjs, connected once the document is
-//                         parsed). Answers once the page's document is parsed.
+//                         parsed). Answers once the page's document is parsed (WebKit: loaded).
 //   shot                  the canvas's pixels: "W H RUNS", the runs of pixels (see shot())
+//   click SELECTOR        the left mouse button pressed and released at the middle of the first
+//                         element the CSS selector picks
 //   key down|up NAME      a key by Playwright's name (Enter, ArrowLeft, Numpad4, d, Tab, Meta), to
 //                         the element that has the focus
 //   tap CODE              a key's press and release (KeyboardEvent.code) in one task of the page,
@@ -39,63 +44,95 @@
 //   errors                the console's errors so far (and the page's uncaught ones), " | " between
 //   eval JS               the JSON of the expression's value in the page
 //   busy                  "SECONDS TASK_SECONDS": the page's main-thread clock and its busy time
+//                         (Chromium only)
 //   hide | show           the tab hidden or shown again (see visibility() for how)
 //   show-for MS COUNTER   the tab shown again; answers "[COUNTED, ELAPSED_MS]": how much
 //                         Module.arcadeStats.COUNTER grew in the MS ms after, by the page's clock
-//   hold PATH             requests for the site's PATH are answered "204 No Content" from now on,
-//                         which leaves the page where it is, and kept
+//   hold PATH             requests for the site's PATH are answered "204 No Content" from now on
+//                         (until the next open), which leaves the page where it is, and kept
 //   held                  answers the URL of the first request kept, once one came
 //   release               requests for the held PATH go to the server again
 //   url PATH              answers the page's URL once it is the site's PATH (a navigation done)
 //   close                 closes the page
 import { createInterface } from 'node:readline';
-import { launchChromium } from './chromium.mjs';
+import { HeadScripts, launchEngine, waitForUrl, within } from './engines.mjs';
 import { serveSite } from '../serve.mjs';
-import { PAD_BUTTONS, TouchScreen, addScriptedPad, connectPad, setPad } from './touch_and_pad.mjs';
+import { PAD_BUTTONS, addScriptedPad, connectPad, setPad } from './touch_and_pad.mjs';
 
 // The longest any one command may take before it fails, and the page's load.
 const COMMAND_MS = 20000;
 const LOAD_MS = 30000;
+// The longest wait for a navigation (within a command's limit, so that its failure says where the
+// page is).
+const URL_MS = COMMAND_MS - 3000;
+// The longest the engine may take to start (a browser, or an X server, a driver and a browser).
+const ENGINE_START_MS = 90000;
+// The longest wait for a page to finish loading before a click, looking this often.
+const LOADED_MS = COMMAND_MS - 5000;
+const LOADED_POLL_MS = 50;
 // Bytes of pixels turned into text at a time in the page.
 const SHOT_CHUNK = 0x8000;
+// The site's service worker, which the server does not serve to the tests' pages.
+const SERVICE_WORKER = '/service-worker.js';
+// Where the server gives the page's test scripts, for an engine without init scripts.
+const HEAD_SCRIPT = '/arcade-test-head.js';
+
+// Standard output carries the answers alone: what the drivers' modules log goes to the errors.
+for (const level of ['log', 'info', 'warn', 'debug']) console[level] = (...args) => process.stderr.write(`${args.join(' ')}\n`);
 
 const site = process.argv[2];
+const engineName = process.argv[3] || 'chromium';
 if (!site) {
-  process.stdout.write('fail usage: node browser_bridge.mjs SITE_FOLDER\n');
+  process.stdout.write('fail usage: node browser_bridge.mjs SITE_FOLDER [chromium|firefox|webkit]\n');
   process.exit(2);
 }
 
-let browser = null;
-let context = null;
+let engine = null;
 let page = null;
-let cdp = null;
-let errors = [];
-// The open page's fingers, named "control CODE" or "canvas".
-let touch = null;
+// The page's fingers, by name ("control CODE" or "canvas").
+let fingers = new Set();
 // The pad's buttons pressed by `pad-key`, by code.
 let padPressed = new Map();
-// The requests held by `hold`, and the calls waiting for the first of them.
+// The path whose requests are held (or null), those kept, and the calls waiting for the first.
+let holdPath = null;
 let held = [];
 let heldWaiters = [];
+// Whether the server fails every request for a .wasm file.
+let abortWasm = false;
+// The test scripts the server puts in each page's head (engines without init scripts).
+const headScripts = new HeadScripts();
 
 // Writes one answer line.
 function answer(ok, text) {
   process.stdout.write(`${ok ? 'ok' : 'fail'}${text === '' ? '' : ' ' + String(text).replace(/\s*\n\s*/g, ' ')}\n`);
 }
 
-// Runs a promise with a time limit, failing with what did not finish in time.
-function within(ms, what, promise) {
-  let timer;
-  const late = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`${what} took more than ${ms} ms`)), ms);
-  });
-  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
-}
-
 // The page of the current start, or a failure when none is open.
 function current() {
   if (!page) throw new Error('no page is open');
   return page;
+}
+
+// The server's own answers for the tests: no service worker, the held path's 204, the .wasm
+// requests failed, and the page's test scripts; true when it answered.
+function answerForTests(request, response, path) {
+  if (path === SERVICE_WORKER) {
+    response.writeHead(404, { 'Content-Type': 'text/plain' });
+    response.end('no service worker in the tests\n');
+  } else if (holdPath !== null && path === holdPath) {
+    held.push(`http://127.0.0.1:${port}${request.url}`);
+    heldWaiters.splice(0).forEach((wake) => wake());
+    response.writeHead(204);
+    response.end();
+  } else if (abortWasm && path && path.endsWith('.wasm')) {
+    response.destroy();
+  } else if (path === HEAD_SCRIPT) {
+    response.writeHead(200, { 'Content-Type': 'text/javascript; charset=utf-8', 'Cache-Control': 'no-store' });
+    response.end(headScripts.source());
+  } else {
+    return false;
+  }
+  return true;
 }
 
 // The canvas's box in the page's CSS pixels, and its pixel size.
@@ -110,41 +147,29 @@ async function canvasBox() {
   return box;
 }
 
-// Closes the open page and its context.
+// Closes the open page.
 async function closePage() {
-  const old = context;
+  const old = page;
   page = null;
-  context = null;
-  cdp = null;
-  touch = null;
-  if (old) await old.close().catch(() => {});
+  fingers = new Set();
+  holdPath = null;
+  abortWasm = false;
+  if (old) await old.close();
 }
 
-// Opens a fresh context and page, with the failures asked for, and loads the path.
+// Opens a fresh page, with the failures asked for, and loads the path.
 async function open(w, h, flags, where) {
   await closePage();
-  errors = [];
   held = [];
   heldWaiters = [];
   padPressed = new Map();
-  // No service worker: each start is a first visit, and the site's worker, which would keep the
-  // whole site meanwhile, is tested on its own (offline.test.mjs).
-  const phone = flags.includes('touch') ? { hasTouch: true, isMobile: true } : {};
-  context = await browser.newContext({ viewport: { width: w, height: h }, serviceWorkers: 'block', ...phone });
-  const p = await context.newPage();
+  const p = await engine.newPage({ width: w, height: h, touch: flags.includes('touch') });
   page = p;
-  p.on('console', (m) => {
-    if (m.type() === 'error') errors.push(`console: ${m.text()}`);
-  });
-  p.on('pageerror', (e) => errors.push(`uncaught: ${e.message}`));
   if (flags.includes('nowasm')) await p.addInitScript(() => { delete globalThis.WebAssembly; });
-  if (flags.includes('abortwasm')) await p.route('**/*.wasm', (route) => route.abort());
+  abortWasm = flags.includes('abortwasm');
   if (flags.includes('stillatpicture')) await p.addInitScript(hideAtFirstPicture);
   if (flags.includes('pad')) await addScriptedPad(p);
-  cdp = await context.newCDPSession(p);
-  touch = new TouchScreen(cdp);
-  await cdp.send('Performance.enable');
-  await p.goto(`http://127.0.0.1:${port}/${where}`, { waitUntil: 'domcontentloaded', timeout: LOAD_MS });
+  await p.goto(`http://127.0.0.1:${port}/${where}`);
   if (flags.includes('pad')) await connectPad(p);
   return '';
 }
@@ -172,29 +197,58 @@ async function padKey(down, code) {
   return padSet('button', PAD_BUTTONS[part], down ? 1 : 0);
 }
 
-// The touch screen of the open page.
-function screen() {
-  if (!touch) throw new Error('no page is open');
-  return touch;
-}
-
-// The middle of the shown control of the code, in CSS pixels.
-async function controlMiddle(code) {
-  const r = await current().evaluate((c) => {
-    const control = document.querySelector(`#stage .control[data-code="${c}"]`);
-    if (!control) return null;
-    const b = control.getBoundingClientRect();
+// The middle of the first element the selector picks, in CSS pixels, once it is shown (scrolled
+// into the viewport first, when asked).
+async function middleOf(selector, what, scroll = false) {
+  const r = await current().evaluate(([sel, into]) => {
+    const e = document.querySelector(sel);
+    if (!e) return null;
+    if (into) e.scrollIntoView({ block: 'center', inline: 'center', behavior: 'instant' });
+    const b = e.getBoundingClientRect();
     return { x: b.left + b.width / 2, y: b.top + b.height / 2, shown: b.width > 0 && b.height > 0 };
-  }, code);
-  if (!r) throw new Error(`the page has no on-screen control of ${code} (#stage .control[data-code="${code}"])`);
-  if (!r.shown) throw new Error(`the page's control of ${code} is not shown`);
+  }, [selector, scroll]);
+  if (!r) throw new Error(`the page has no ${what} (${selector})`);
+  if (!r.shown) throw new Error(`the page's ${what} is not shown`);
   return r;
 }
 
-// The CSS point of the middle of game pixel (x, y).
-async function gamePoint(x, y) {
+// The middle of the shown control of the code, in CSS pixels.
+function controlMiddle(code) {
+  return middleOf(`#stage .control[data-code="${code}"]`, `on-screen control of ${code}`);
+}
+
+// A CSS coordinate inside the span of a game pixel that begins at start and is size long: its
+// middle, or, where the engine gives whole CSS pixels only, the whole one nearest it inside (a
+// span shorter than a CSS pixel may hold none: then the nearest, in the next game pixel).
+function inPixel(start, size, whole) {
+  const middle = start + size / 2;
+  if (!whole) return middle;
+  const near = Math.round(middle);
+  if (near >= start && near < start + size) return near;
+  return Math.ceil(start) < start + size ? Math.ceil(start) : near;
+}
+
+// The CSS point of game pixel (x, y) for the pointer, or for a finger, and the canvas's CSS scale.
+async function gamePoint(x, y, finger = false) {
   const b = await canvasBox();
-  return { x: b.left + (x + 0.5) * b.width / b.w, y: b.top + (y + 0.5) * b.height / b.h };
+  const sx = b.width / b.w;
+  const sy = b.height / b.h;
+  const whole = finger ? current().wholeFingers : current().wholePointer;
+  return { x: inPixel(b.left + x * sx, sx, whole), y: inPixel(b.top + y * sy, sy, whole), sx, sy };
+}
+
+// Puts the named finger down at the CSS point.
+async function fingerDown(name, at) {
+  if (fingers.has(name)) throw new Error(`a finger is down on ${name === 'canvas' ? 'the canvas' : `the ${name}`} already`);
+  await current().fingerDown(name, at.x, at.y);
+  fingers.add(name);
+}
+
+// Lifts the named finger.
+async function fingerUp(name) {
+  if (!fingers.has(name)) throw new Error(`no finger is down on ${name === 'canvas' ? 'the canvas' : `the ${name}`}`);
+  fingers.delete(name);
+  await current().fingerUp(name);
 }
 
 // In the page before its scripts: the first picture put on a canvas that is not all black hides
@@ -245,24 +299,37 @@ async function shot() {
   return r;
 }
 
-// Moves the pointer to the middle of game pixel (x, y) through the canvas's CSS box.
+// Moves the pointer onto game pixel (x, y) through the canvas's CSS box.
 async function pointer(x, y) {
-  const b = await canvasBox();
-  const sx = b.width / b.w;
-  const sy = b.height / b.h;
-  await current().mouse.move(b.left + (x + 0.5) * sx, b.top + (y + 0.5) * sy);
-  return `${sx} ${sy}`;
+  const at = await gamePoint(x, y);
+  await current().mouseMove(at.x, at.y);
+  return `${at.sx} ${at.sy}`;
 }
 
 // Moves the pointer to the first place of the viewport around the canvas that lies outside it.
 async function pointerOut() {
   const b = await canvasBox();
-  const v = current().viewportSize();
+  const [vw, vh] = await current().evaluate(() => [innerWidth, innerHeight]);
   const places = [[b.left + b.width + 4, b.top + b.height / 2], [b.left - 4, b.top + b.height / 2],
     [b.left + b.width / 2, b.top + b.height + 4], [b.left + b.width / 2, b.top - 4]];
-  const out = places.find(([x, y]) => x >= 0 && y >= 0 && x < v.width && y < v.height);
+  const out = places.find(([x, y]) => x >= 0 && y >= 0 && x < vw && y < vh);
   if (!out) throw new Error('the canvas covers the whole viewport: there is no place outside it');
-  await current().mouse.move(out[0], out[1]);
+  await current().mouseMove(out[0], out[1]);
+  return '';
+}
+
+// Presses and releases the left mouse button at the middle of the element, once the page has
+// loaded (its layout may change until then).
+async function click(selector) {
+  const end = Date.now() + LOADED_MS;
+  while (await current().evaluate(() => document.readyState) !== 'complete') {
+    if (Date.now() >= end) throw new Error(`the page did not finish loading within ${LOADED_MS} ms`);
+    await new Promise((done) => setTimeout(done, LOADED_POLL_MS));
+  }
+  const m = await middleOf(selector, 'element to click', true);
+  await current().mouseMove(m.x, m.y);
+  await current().mouseDown();
+  await current().mouseUp();
   return '';
 }
 
@@ -277,12 +344,10 @@ async function text(selector) {
     .map((e) => e.innerText.replace(/\s+/g, ' ').trim()).filter((t) => t).join(' | '), selector);
 }
 
-// The page's main-thread clock and busy time, in seconds, from Chromium's own counters.
+// The page's main-thread clock and busy time, in seconds, from the engine's own counters.
 async function busy() {
-  if (!cdp) throw new Error('no page is open');
-  const { metrics } = await cdp.send('Performance.getMetrics');
-  const get = (name) => (metrics.find((m) => m.name === name) || { value: NaN }).value;
-  return `${get('Timestamp')} ${get('TaskDuration')}`;
+  const [clock, task] = await current().busy();
+  return `${clock} ${task}`;
 }
 
 // Hides or shows the tab. Headless Chromium keeps every page visible whatever is done to it (a
@@ -309,12 +374,9 @@ async function visibility(hidden, ms = 0, counter = '') {
 }
 
 // Answers the page's requests for the site's path with no content, keeping them, until `release`.
-async function hold(where) {
-  await current().route(`http://127.0.0.1:${port}/${where}`, (route) => {
-    held.push(route.request().url());
-    heldWaiters.splice(0).forEach((wake) => wake());
-    return route.fulfill({ status: 204 });
-  });
+function hold(where) {
+  current();
+  holdPath = `/${where}`;
   return '';
 }
 
@@ -325,16 +387,9 @@ async function firstHeld() {
 }
 
 // Lets the requests held go to the server again.
-async function release() {
-  await current().unrouteAll({ behavior: 'ignoreErrors' });
+function release() {
+  holdPath = null;
   return '';
-}
-
-// The page's URL once it is the site's path.
-async function urlOnceAt(where) {
-  const p = current();
-  await p.waitForURL(`http://127.0.0.1:${port}/${where}`, { timeout: COMMAND_MS });
-  return p.url();
 }
 
 // Carries out one command line and gives its answer.
@@ -347,10 +402,11 @@ async function run(line) {
       return open(Number(w), Number(h), flags === '-' ? [] : flags.split(','), where);
     }
     case 'shot': return shot();
+    case 'click': return click(arg);
     case 'key': {
       const [dir, key] = rest;
-      if (dir === 'down') await current().keyboard.down(key);
-      else await current().keyboard.up(key);
+      if (dir === 'down') await current().keyDown(key);
+      else await current().keyUp(key);
       return '';
     }
     case 'tap': {
@@ -362,44 +418,41 @@ async function run(line) {
       return '';
     }
     case 'mouse':
-      if (rest[0] === 'down') await current().mouse.down();
-      else await current().mouse.up();
+      if (rest[0] === 'down') await current().mouseDown();
+      else await current().mouseUp();
       return '';
     case 'control': {
       const [dir, code] = rest;
-      if (dir === 'up') await screen().up(`control ${code}`);
-      else if (screen().has(`control ${code}`)) throw new Error(`a finger is down on the control of ${code} already`);
-      else {
-        const m = await controlMiddle(code);
-        await screen().at(`control ${code}`, m.x, m.y);
-      }
+      if (dir === 'up') await fingerUp(`control ${code}`);
+      else await fingerDown(`control ${code}`, await controlMiddle(code));
       return '';
     }
     case 'finger': {
       if (rest[0] === 'up') {
-        await screen().up('canvas');
+        await fingerUp('canvas');
         return '';
       }
-      if ((rest[0] === 'down') === screen().has('canvas'))
-        throw new Error(rest[0] === 'down' ? 'a finger is down on the canvas already' : 'no finger is down on the canvas');
-      const at = await gamePoint(Number(rest[1]), Number(rest[2]));
-      await screen().at('canvas', at.x, at.y);
+      const at = await gamePoint(Number(rest[1]), Number(rest[2]), true);
+      if (rest[0] === 'down') await fingerDown('canvas', at);
+      else if (!fingers.has('canvas')) throw new Error('no finger is down on the canvas');
+      else await current().fingerMove('canvas', at.x, at.y);
       return '';
     }
     case 'fingers':
-      await screen().cancel();
+      fingers = new Set();
+      await current().fingersCancel();
       return '';
     case 'pad-key': return padKey(rest[0] === 'down', rest[1]);
     case 'pad': return padSet(rest[0], Number(rest[1]), Number(rest[2]));
     case 'hold': return hold(arg);
     case 'held': return firstHeld();
     case 'release': return release();
-    case 'url': return urlOnceAt(arg);
+    case 'url': return waitForUrl(current(), `http://127.0.0.1:${port}/${arg}`, URL_MS);
     case 'pointer': return pointer(Number(rest[0]), Number(rest[1]));
     case 'pointer-out': return pointerOut();
     case 'status': return status();
     case 'text': return text(arg);
-    case 'errors': return errors.join(' | ');
+    case 'errors': return (await current().errors()).join(' | ');
     case 'eval': return JSON.stringify(await current().evaluate(arg));
     case 'busy': return busy();
     case 'hide': return visibility(true);
@@ -410,16 +463,19 @@ async function run(line) {
   }
 }
 
-// Closes the browser (Playwright removes the fresh profile it launched it with) and ends.
+// Closes the page and the browser (which removes the fresh profile it was launched with) and ends.
 async function finish(code) {
-  if (browser) await browser.close().catch(() => {});
+  await within(COMMAND_MS, 'the page\'s close', closePage()).catch(() => {});
+  if (engine) await engine.close();
   process.exit(code);
 }
 
 let port = 0;
 try {
-  port = (await serveSite(site, 0)).port;
-  browser = await launchChromium();
+  // An engine without init scripts has its test scripts put first in each page's head.
+  const headHtml = engineName === 'webkit' ? () => `<script src="${HEAD_SCRIPT}"></script>` : null;
+  port = (await serveSite(site, 0, { answer: answerForTests, headHtml })).port;
+  engine = await within(ENGINE_START_MS, `${engineName}'s start`, launchEngine(engineName, { headScripts }));
 } catch (e) {
   answer(false, `the browser or the server could not start: ${e.message}`);
   await finish(1);
@@ -431,7 +487,7 @@ let queue = Promise.resolve();
 const input = createInterface({ input: process.stdin });
 input.on('line', (line) => {
   const limit = line.startsWith('open') ? LOAD_MS + COMMAND_MS : COMMAND_MS;
-  queue = queue.then(() => within(limit, `"${line.slice(0, 40)}"`, run(line.trim()))
+  queue = queue.then(() => within(limit, `"${line.slice(0, 40)}" in ${engineName}`, run(line.trim()))
     .then((text) => answer(true, text), (e) => answer(false, e.message)));
 });
 input.on('close', () => queue.then(() => finish(0)));

@@ -1,4 +1,4 @@
-// One start of a program's page in headless Chromium, from its opening to its end on Escape.
+// One start of a program's page in a browser engine, from its opening to its end on Escape.
 #include "browser_start.h"
 
 #include <cstdio>
@@ -65,6 +65,25 @@ void BrowserStart::launch(PageFault fault, bool still_at_first_picture)
     window_seen();
 }
 
+// Opens index.html with the flags of a start, clicks the link and waits for the program's URL.
+void BrowserStart::launch_from_the_list(const std::string &link, bool still_at_first_picture)
+{
+    launched();
+    std::ostringstream command;
+    command << "open " << viewport_w_ << " " << viewport_h_ << " " << (still_at_first_picture ? "stillatpicture" : "-")
+            << " index.html";
+    BridgeAnswer a = bridge_.ask(command.str());
+    open_ = true;
+    hidden_ = still_at_first_picture;
+    ASSERT_TRUE(a.ok) << "the list (index.html) did not load: " << a.text;
+    const std::string selector = link + "[href=\"" + program_ + ".html\"]";
+    a = bridge_.ask("click " + selector);
+    ASSERT_TRUE(a.ok) << "the list's link " << selector << " could not be clicked: " << a.text;
+    a = bridge_.ask("url " + program_ + ".html");
+    ASSERT_TRUE(a.ok) << "the list's link " << selector << " did not open " << program_ << ".html: " << a.text;
+    window_seen();
+}
+
 // Reads the canvas as runs of pixels: each run a little-endian 32-bit length and a pixel's red,
 // green, blue and alpha bytes.
 WindowShot BrowserStart::shot()
@@ -113,10 +132,10 @@ std::string BrowserStart::evaluate(const std::string &expression)
     return a.ok ? a.text : "";
 }
 
-// Reads Chromium's Performance metrics through the bridge.
+// Reads the engine's counters of the page through the bridge (Chromium's Performance metrics).
 bool BrowserStart::busy(double *clock_s, double *task_s)
 {
-    BridgeAnswer a = ask("busy");
+    BridgeAnswer a = bridge_.ask("busy");
     return a.ok && std::sscanf(a.text.c_str(), "%lf %lf", clock_s, task_s) == 2;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// One start of a program's page in headless Chromium, through the bridge: the page opened from the
+// One start of a program's page in a browser engine, through the bridge: the page opened from the
 // local server, its canvas's pixels read, keys held and the pointer placed over the canvas, and its
 // end on Escape, which the page tells in words with the exit status. The keys come from the
 // keyboard, from fingers on the page's on-screen controls, or from a gamepad.
@@ -35,6 +35,10 @@ public:
     // right after its first picture, so that its program stands still there until the first input
     // (or Escape) shows it again.
     void launch(PageFault fault = PageFault::none, bool still_at_first_picture = false);
+    // Opens the site's list instead, clicks the program's link there (the first that the CSS
+    // selector picks among the list's links to <program>.html) and waits until the program's page
+    // is the one shown; as launch() otherwise.
+    void launch_from_the_list(const std::string &link, bool still_at_first_picture = false);
 
     WindowShot wait_for(const PictureTest &ok, int timeout_ms) override;
     WindowShot hold_keys_until(std::initializer_list<KeySym> keys, const PictureTest &ok, int timeout_ms) override;
@@ -56,7 +60,8 @@ public:
     std::string console_errors();
     // The expression's value in the page, as JSON; a failure (non-fatal) gives "".
     std::string evaluate(const std::string &expression);
-    // Chromium's clock of the page and the page's main-thread busy time so far, in seconds.
+    // The page's clock and its main-thread busy time so far, in seconds; false when the engine
+    // cannot tell (only Chromium can).
     bool busy(double *clock_s, double *task_s);
     // Tells the page the tab is hidden, or shown again.
     void set_hidden(bool hidden);

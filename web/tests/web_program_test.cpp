@@ -1,5 +1,5 @@
-// A game's programs on the web site in headless Chromium, each page opened from a local server on
-// 127.0.0.1: several starts that each show the first picture as the game draws it, take one input,
+// A game's programs on the web site in a browser engine (ARCADE_BROWSER: chromium, the default,
+// firefox or webkit), each page opened from a local server on 127.0.0.1: several starts that each show the first picture as the game draws it, take one input,
 // end on Escape with the page saying "<program> ended (exit status 0)" and log no console error;
 // the game's pace (the rate of its counter over at least 5 s of play) and its pause while the tab
 // is hidden; moon guard's page left idle while its title waits for Enter; the page's message when
@@ -7,7 +7,8 @@
 // held once the page stops hearing it, and the keys go to the game only while its canvas has the
 // focus, so that the page's own link works from the keyboard; and the same input and end through
 // a phone's on-screen controls and through a gamepad, and the walled arena's fire by a finger on
-// its canvas and by the pad's right stick and trigger.
+// its canvas and by the pad's right stick and trigger; and the list's links, each opening its
+// program's page, which plays.
 
 #include <gtest/gtest.h>
 
@@ -88,11 +89,22 @@ const char *const FULLSCREEN_BUTTON = "document.getElementById('fullscreen')";
 // 11413 (45.5 s): the page must tell its end with status -1 well within this time.
 const int ARENA_DEATH_MS = 120000;
 
+// The engine the tests run in, from ARCADE_BROWSER (chromium when it is not set).
+std::string engine_asked()
+{
+    const char *e = std::getenv("ARCADE_BROWSER");
+    return e && *e ? e : "chromium";
+}
+
 // The bridge for the whole test program, started before the first test.
 class BridgeEnvironment : public ::testing::Environment {
 public:
-    // Starts the bridge on the site's folder.
-    void SetUp() override { bridge = std::make_unique<BrowserBridge>(ARCADE_BROWSER_BRIDGE, ARCADE_WEB_SITE); }
+    // Starts the bridge on the site's folder, in the engine asked for.
+    void SetUp() override
+    {
+        std::printf("[web] the pages in %s\n", engine_asked().c_str());
+        bridge = std::make_unique<BrowserBridge>(ARCADE_BROWSER_BRIDGE, ARCADE_WEB_SITE, engine_asked());
+    }
     // Ends the bridge, which closes the browser.
     void TearDown() override { bridge.reset(); }
     std::unique_ptr<BrowserBridge> bridge;
@@ -212,6 +224,28 @@ TEST_P(WebProgramTest, TheTouchControlsAndAPadGiveTheInputAndQuitEndsIt)
         int status;
         EXPECT_FALSE(s.ended(&status)) << p.program << " ended before Quit, with status " << status;
         s.end_with_escape();
+        EXPECT_EQ(s.console_errors(), "") << "the page logged errors";
+    }
+}
+
+// The links of the site's list to a program's page: its picture, its name and its Play link.
+const char *const LIST_LINKS[] = {"li > a", "h2 a", "a.play-link"};
+
+// Each of the list's links to a program opens the program's page, which shows its first picture
+// and ends on Escape with status 0 and no console error.
+TEST_P(WebProgramTest, TheListsLinksOpenTheProgramsPageWhichPlays)
+{
+    ASSERT_BRIDGE();
+    const CheckedProgram &p = GetParam();
+    p.prepare();
+    for (const char *link : LIST_LINKS) {
+        SCOPED_TRACE(std::string("index.html's link ") + link + " to " + p.program + ".html");
+        BrowserStart s(*environment->bridge, p.program);
+        ASSERT_NO_FATAL_FAILURE(s.launch_from_the_list(link, p.still_at_first_picture));
+        p.first_picture(s);
+        int status;
+        if (!s.ended(&status))
+            s.end_with_escape();
         EXPECT_EQ(s.console_errors(), "") << "the page logged errors";
     }
 }
@@ -424,7 +458,7 @@ void start_play(BrowserStart &s, const Pace &pace)
     }
 }
 
-// Each game runs at its nominal rate, measured in Chromium over at least MEASURE_S seconds of play
+// Each game runs at its nominal rate, measured in the engine over at least MEASURE_S seconds of play
 // within 1% (a game at 0.99 or 1.01 of it fails), gathered from as many starts as its play takes
 // (moon guard's play ends about 2 s after Enter when nobody defends the earth). The page's
 // main-thread busy share over the same time is printed: a game that only waits must leave it idle.
@@ -441,8 +475,8 @@ TEST(WebPace, TheGameRunsAtItsRate)
         SCOPED_TRACE(std::string(pace->program) + ".html, start " + std::to_string(rounds) + " for its pace");
         BrowserStart s(*environment->bridge, pace->program);
         ASSERT_NO_FATAL_FAILURE(start_play(s, *pace));
-        double c0, b0, c1, b1;
-        ASSERT_TRUE(s.busy(&c0, &b0));
+        double c0 = 0, b0 = 0, c1 = 0, b1 = 0;
+        const bool busy_known = s.busy(&c0, &b0); // Chromium's counters only
         std::vector<Reading> readings;
         const double began = now_s();
         const double wanted = MEASURE_S - span_of(play);
@@ -461,7 +495,8 @@ TEST(WebPace, TheGameRunsAtItsRate)
                 break;
             pause_ms(SAMPLE_MS);
         }
-        ASSERT_TRUE(s.busy(&c1, &b1));
+        if (busy_known && !s.busy(&c1, &b1))
+            c1 = c0, b1 = b0;
         if (pace->by_frame) {
             std::vector<double> more = picture_periods(s);
             periods.insert(periods.end(), more.begin(), more.end());
@@ -478,11 +513,11 @@ TEST(WebPace, TheGameRunsAtItsRate)
     ASSERT_TRUE(!pace->by_frame || periods.size() >= 2) << "the times of the pictures cannot be read";
     const double rate = pace->by_frame ? 1000 / median_of(periods) : counted;
     std::printf("[%s] Module.arcadeStats.%s: %.3f a second (nominal %.3f, %+.2f%%%s) over %.1f s of play in %zu "
-                "stretches from %d starts; counted over the stretches %.3f a second (%+.2f%%); the page's main "
-                "thread busy %.0f%% of %.1f s\n",
+                "stretches from %d starts in %s; counted over the stretches %.3f a second (%+.2f%%); the page's "
+                "main thread busy %.0f%% of %.1f s\n",
                 pace->program, pace->counter, rate, pace->rate, 100 * (rate / pace->rate - 1),
                 pace->by_frame ? ", from the median time between pictures" : "", span_of(play), play.size(), rounds,
-                counted, 100 * (counted / pace->rate - 1), clock_s > 0 ? 100 * busy_s / clock_s : 0.0, clock_s);
+                environment->bridge->engine().c_str(), counted, 100 * (counted / pace->rate - 1), clock_s > 0 ? 100 * busy_s / clock_s : 0.0, clock_s);
     ASSERT_GE(span_of(play), MEASURE_S) << "only " << span_of(play) << " s of play (" << pace->counter
                                         << " growing) came in " << rounds << " starts";
     EXPECT_NEAR(rate, pace->rate, PACE_TOLERANCE * pace->rate)
@@ -552,9 +587,9 @@ TEST(WebIdle, TheTitleLeavesThePageIdle)
         if (c.hidden)
             s.set_hidden(true);
         double c0, b0, c1, b1;
-        ASSERT_TRUE(s.busy(&c0, &b0));
+        ASSERT_TRUE(s.busy(&c0, &b0)) << "the page's busy time cannot be read";
         pause_ms(IDLE_MS);
-        ASSERT_TRUE(s.busy(&c1, &b1));
+        ASSERT_TRUE(s.busy(&c1, &b1)) << "the page's busy time cannot be read";
         const double share = (b1 - b0) / (c1 - c0);
         std::printf("[%s] %s: the page's main thread busy %.1f%% of %.1f s\n", p->program, c.name, 100 * share,
                     c1 - c0);
