@@ -288,6 +288,7 @@ class ChromiumPage {
     page.on('pageerror', (e) => this.errorList.push(`uncaught: ${e.message}`));
   }
 
+  // The interface's calls, each Playwright's own; fingers by DevTools touch events.
   addInitScript(fn, arg) { return this.page.addInitScript(fn, arg); }
   goto(url) { return this.page.goto(url, { waitUntil: 'domcontentloaded', timeout: LOAD_MS }); }
   url() { return this.page.url(); }
@@ -310,6 +311,7 @@ class ChromiumPage {
     return [get('Timestamp'), get('TaskDuration')];
   }
 
+  // Closes the page with its context.
   close() { return this.context.close().catch(() => {}); }
 }
 
@@ -356,6 +358,7 @@ class FirefoxPage {
     page.on('pageerror', (e) => this.errorList.push(`uncaught: ${e.message}`));
   }
 
+  // The interface's calls through puppeteer; keys by their WebDriver values (Enter as Return).
   addInitScript(fn, arg) { return this.page.evaluateOnNewDocument(fn, arg); }
   goto(url) { return this.page.goto(url, { waitUntil: 'domcontentloaded', timeout: LOAD_MS }); }
   url() { return this.page.url(); }
@@ -366,17 +369,19 @@ class FirefoxPage {
   mouseDown() { return this.page.mouse.down(); }
   mouseUp() { return this.page.mouse.up(); }
 
-  // A touch point of its own for each finger.
+  // Puts the named finger down: a touch point of its own for each finger.
   async fingerDown(name, x, y) {
     if (this.fingers.has(name)) throw new Error(`a finger is down on ${name} already`);
     this.fingers.set(name, await this.page.touchscreen.touchStart(x, y));
   }
 
+  // Moves the named finger (puts it down when it is not).
   async fingerMove(name, x, y) {
     if (!this.fingers.has(name)) return this.fingerDown(name, x, y);
     return this.fingers.get(name).move(x, y);
   }
 
+  // Lifts the named finger.
   async fingerUp(name) {
     const f = this.fingers.get(name);
     if (!f) throw new Error(`no finger is down on ${name}`);
@@ -384,6 +389,7 @@ class FirefoxPage {
     await f.end();
   }
 
+  // What Firefox cannot do; the errors collected; the page's close with its context.
   fingersCancel() { throw cannot(this.engine, 'cancel touches (WebDriver BiDi has no touchcancel)'); }
   errors() { return this.errorList; }
   busy() { throw cannot(this.engine, 'read the page\'s main-thread busy time'); }
@@ -486,6 +492,7 @@ class WebKitPage {
     return this.session.performActions([{ type: 'key', id: 'keyboard', actions: [{ type, value: webdriverKey(this.engine, name) }] }]);
   }
 
+  // A key pressed or let go.
   keyDown(name) { return this.key('keyDown', name); }
   keyUp(name) { return this.key('keyUp', name); }
 
@@ -494,6 +501,7 @@ class WebKitPage {
     return this.session.performActions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [action] }]);
   }
 
+  // The mouse moved to a whole CSS pixel, its left button pressed or let go.
   mouseMove(x, y) {
     this.mouse = { x: Math.floor(x), y: Math.floor(y) };
     return this.mouseAction({ type: 'pointerMove', origin: 'viewport', ...this.mouse });
@@ -513,6 +521,7 @@ class WebKitPage {
     if (!ok) throw cannot(this.engine, 'touch a page not opened for touch');
   }
 
+  // The page's fingers put down, moved (put down when not), lifted and cancelled.
   async fingerDown(name, x, y) {
     if (this.fingers.has(name)) throw new Error(`a finger is down on ${name} already`);
     this.fingers.add(name);
@@ -536,6 +545,7 @@ class WebKitPage {
     return (await this.evaluate(() => window.arcadeTestErrors || ['the page has no error recorder'])) || [];
   }
 
+  // What WebKit cannot do.
   busy() { throw cannot(this.engine, 'read the page\'s main-thread busy time'); }
 
   // Lets go of what is held and leaves the page for a blank one, which stops its program.
