@@ -2,7 +2,7 @@
 # Installs what is missing, builds every program and test (plain with Debian's hardening flags, and
 # under AddressSanitizer and UndefinedBehaviorSanitizer), and runs every stage: the tests, the
 # Debian package and its checks, the screenshots, the Windows release with its tests under Wine,
-# and the web site with its tests in headless Chromium. Every stage runs even when one before it
+# and the web site with its tests in Chromium, Firefox ESR and WebKitGTK. Every stage runs even when one before it
 # failed, and says how long it took; the command fails at the end, naming the stages that failed.
 # The real-window tests start their own X server.
 set -u
@@ -47,7 +47,7 @@ run_wine_window_tests() {
         cmake --build build -j"$JOBS" &&
         (cd build && ctest --output-on-failure -L wine)
 }
-# The web site (built by tools/web.sh into build-web/site), each program's page in headless Chromium
+# The web site (built by tools/web.sh into build-web/site), each program's page in Chromium, Firefox ESR and WebKitGTK
 # through the Linux build's browser tests pointed at it.
 run_web_tests() {
     sh tools/web.sh --icons build/packaging/icons/hicolor &&
@@ -74,7 +74,7 @@ stage "Windows release: the cross build, the zip and the installer" sh tools/win
 stage "Windows headless tests under Wine" run_windows_tests
 stage "Windows zip, programs and installer checks under Wine" sh tools/check_windows.sh build-windows
 stage "Windows programs in a window under Wine, ten starts each" run_wine_window_tests
-stage "web site: every program's page in headless Chromium" run_web_tests
+stage "web site: every program's page in Chromium, Firefox ESR and WebKitGTK" run_web_tests
 
 if [ -n "$failed" ]; then
     echo "FAILED stages:$failed"
