@@ -2,8 +2,9 @@
 # Installs what is missing, builds every program and test (plain with Debian's hardening flags, and
 # under AddressSanitizer and UndefinedBehaviorSanitizer), and runs every stage: the tests, the
 # Debian package and its checks, the screenshots, the Windows release with its tests under Wine,
-# and the web site with its tests in Chromium, Firefox ESR and WebKitGTK. Every stage runs even when one before it
-# failed, and says how long it took; the command fails at the end, naming the stages that failed.
+# and the web site with its tests in Chromium, Firefox ESR and WebKitGTK. Every stage runs even
+# when one before it failed, and says how long it took; the command fails at the end, naming the
+# stages that failed.
 # The real-window tests start their own X server.
 set -u
 cd "$(dirname "$0")/.."
@@ -47,8 +48,8 @@ run_wine_window_tests() {
         cmake --build build -j"$JOBS" &&
         (cd build && ctest --output-on-failure -L wine)
 }
-# The web site (built by tools/web.sh into build-web/site), each program's page in Chromium, Firefox ESR and WebKitGTK
-# through the Linux build's browser tests pointed at it.
+# The web site (built by tools/web.sh into build-web/site), each program's page in Chromium,
+# Firefox ESR and WebKitGTK through the Linux build's browser tests pointed at it.
 run_web_tests() {
     sh tools/web.sh --icons build/packaging/icons/hicolor &&
         cmake -S . -B build -DARCADE_WEB_BUILD="$PWD/build-web" &&
