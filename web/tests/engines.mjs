@@ -48,6 +48,10 @@ const DRIVER_MS = 20000;
 const DRIVER_POLL_MS = 100;
 const SESSION_MS = 60000;
 const LOAD_MS = 30000;
+// MiniBrowser's window: the longest its viewport may take to reach the size asked, and how often
+// the size is asked for again meanwhile.
+const VIEWPORT_MS = 15000;
+const RESIZE_AGAIN_MS = 1000;
 // How often a page's URL is looked at while waiting for a navigation.
 const URL_POLL_MS = 50;
 // The WebDriver key values (U+E000 and on) of Playwright's key names. Enter is Return (U+E006):
@@ -440,14 +444,23 @@ class WebKitEngine {
     const s = this.session;
     await s.navigateTo('about:blank');
     await s.releaseActions().catch(() => {});
-    // The window's frame and toolbar take what the viewport does not.
-    for (let tries = 0; tries < 2; tries++) {
-      const [iw, ih, ow, oh] = await s.executeScript('return [innerWidth, innerHeight, outerWidth, outerHeight]', []);
+    // The window's frame and toolbar take what the viewport does not. The page hears of a new
+    // window size a while after the window is given it, later on a busy machine: the size is asked
+    // for again each RESIZE_AGAIN_MS until the viewport has it.
+    const [iw0, ih0, ow0, oh0] = await s.executeScript('return [innerWidth, innerHeight, outerWidth, outerHeight]', []);
+    const started = Date.now();
+    let asked = -Infinity;
+    for (;;) {
+      const [iw, ih] = await s.executeScript('return [innerWidth, innerHeight]', []);
       if (iw === width && ih === height) break;
-      await s.setWindowRect(null, null, width + ow - iw, height + oh - ih);
+      if (Date.now() - started > VIEWPORT_MS)
+        throw cannot(this.name, `make a viewport of ${width} x ${height} within ${VIEWPORT_MS} ms (it has ${iw} x ${ih})`);
+      if (Date.now() - asked >= RESIZE_AGAIN_MS) {
+        await s.setWindowRect(null, null, width + ow0 - iw0, height + oh0 - ih0);
+        asked = Date.now();
+      }
+      await new Promise((done) => setTimeout(done, DRIVER_POLL_MS));
     }
-    const [iw, ih] = await s.executeScript('return [innerWidth, innerHeight]', []);
-    if (iw !== width || ih !== height) throw cannot(this.name, `make a viewport of ${width} x ${height} (it has ${iw} x ${ih})`);
     this.headScripts.scripts = [callSource(recordErrors), callSource(tellTouchPoints, touch ? TOUCH_POINTS : 0)];
     if (touch) this.headScripts.scripts.push(callSource(scriptFingers));
     return new WebKitPage(s, this.headScripts);
