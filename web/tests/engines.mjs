@@ -279,17 +279,24 @@ class ChromiumEngine {
   }
 }
 
+// The list that gathers a page's console errors and uncaught ones, as Playwright and puppeteer
+// both tell them.
+function collectErrors(page) {
+  const list = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error') list.push(`console: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => list.push(`uncaught: ${e.message}`));
+  return list;
+}
+
 // A page of Chromium.
 class ChromiumPage {
   // Keeps the page's context, the page and its CDP session, and collects its errors.
   constructor(context, page, cdp) {
     Object.assign(this, { engine: 'chromium', context, page, cdp });
     this.touch = new TouchScreen(cdp);
-    this.errorList = [];
-    page.on('console', (m) => {
-      if (m.type() === 'error') this.errorList.push(`console: ${m.text()}`);
-    });
-    page.on('pageerror', (e) => this.errorList.push(`uncaught: ${e.message}`));
+    this.errorList = collectErrors(page);
   }
 
   // The interface's calls, each Playwright's own; fingers by DevTools touch events.
@@ -355,11 +362,7 @@ class FirefoxPage {
     // rounds a touch's).
     Object.assign(this, { engine: 'firefox', context, page, wholePointer: true, wholeFingers: true });
     this.fingers = new Map();
-    this.errorList = [];
-    page.on('console', (m) => {
-      if (m.type() === 'error') this.errorList.push(`console: ${m.text()}`);
-    });
-    page.on('pageerror', (e) => this.errorList.push(`uncaught: ${e.message}`));
+    this.errorList = collectErrors(page);
   }
 
   // The interface's calls through puppeteer; keys by their WebDriver values (Enter as Return).
