@@ -258,8 +258,9 @@ var Module;
 
   // Shows the canvas at its largest size: in fullscreen the whole stage's inside the safe area,
   // else that of the page's layout that gives the largest (the panel beside it when that is as
-  // large, then below it, then folded away while the controls show); smoothly scaled where a game pixel gets less than a
-  // device pixel, so that no line of the game drops out, else pixel by pixel.
+  // large, then below it, then folded away while the controls show); smoothly scaled where a game
+  // pixel gets less than a device pixel, so that no line of the game drops out, else pixel by
+  // pixel.
   function fitCanvas() {
     var size;
     if (document.fullscreenElement === stage) {
