@@ -35,8 +35,9 @@
 
 /* A loop that shows pictures gives the page a turn at least this often. */
 #define LONGEST_WITHOUT_TURN_MS 50.0
-/* A poll that waits sleeps at most this long, then lets the program look again. */
-#define POLL_WAIT_MOST_MS 50.0
+/* A poll that waits sleeps at most this long, then lets the program look again. Input, a tick and
+ * the page shown again wake it sooner, and each wake costs the page a turn of the program. */
+#define POLL_WAIT_MOST_MS 250.0
 /* A shorter rest sleeps this long, or until the next tick when that is sooner. */
 #define SHORTEST_REST_MS 4.0
 /* Sleeps are taken in steps of at most this long. */

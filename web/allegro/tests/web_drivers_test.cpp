@@ -20,7 +20,7 @@ extern "C" {
 namespace {
 
 // How the turns and the drivers behave, in the page's milliseconds.
-const double POLL_WAIT_MOST_MS = 50.0;
+const double POLL_WAIT_MOST_MS = 250.0;
 const double SHORTEST_REST_MS = 4.0;
 const double HELD_RELEASE_MOST_MS = 100.0;
 const double LONGEST_COUNTED_GAP_MS = 250.0;
