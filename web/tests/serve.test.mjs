@@ -39,8 +39,8 @@ let outside;
 let root;
 let site;
 // The servers of the cases: the folder at / as is ('plain', also `site`); as a host that redirects
-// pages to their pretty addresses, with the sibling folder as a second site ('redirect', at /a/
-// and /b/); and as a host that serves pages at pretty addresses without a redirect ('pretty').
+// pages to their pretty addresses, with the sibling folder as a second site ('redirect', at /a/,
+// and at /b/ and /a/old/); and as a host that serves pages at pretty addresses without a redirect ('pretty').
 const servers = {};
 
 before(async () => {
@@ -63,7 +63,8 @@ before(async () => {
   mkdirSync(join(outside, 'site-old'));
   writeFileSync(join(outside, 'site-old', 'which.txt'), 'site-old\n');
   site = servers.plain = await serveSite(root);
-  servers.redirect = await serveSite({ '/a/': root, '/b/': join(outside, 'site-old') }, 0, { pretty: 'redirect' });
+  servers.redirect = await serveSite({ '/a/': root, '/b/': join(outside, 'site-old'), '/a/old/': join(outside, 'site-old') },
+    0, { pretty: 'redirect' });
   servers.pretty = await serveSite(root, 0, { pretty: 'plain' });
 });
 
@@ -146,6 +147,7 @@ const CASES = [
   { name: 'a site\'s path without its slash is sent to it', host: 'redirect', path: '/a', status: 301, location: '/a/' },
   { name: 'two sites on one server: the first', host: 'redirect', path: '/a/which.txt', status: 200, body: 'site\n' },
   { name: 'two sites on one server: the second', host: 'redirect', path: '/b/which.txt', status: 200, body: 'site-old\n' },
+  { name: 'a site under another\'s path is its own', host: 'redirect', path: '/a/old/which.txt', status: 200, body: 'site-old\n' },
   { name: 'a path of no site is 404', host: 'redirect', path: '/which.txt', status: 404 },
   { name: 'a path out of one site into the other is 404', host: 'redirect', path: '/a/../site-old/which.txt', status: 404 },
   { name: 'a plain pretty host serves the page at its pretty address', host: 'pretty', path: '/turret',
