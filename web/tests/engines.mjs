@@ -512,8 +512,9 @@ class WebKitEngine {
     return new WebKitPage(s, this.headScripts);
   }
 
-  // What WebKit cannot do: its pages' scripts before their own come from the site's server, which
-  // would change the bytes the site's service worker checks; classic WebDriver has no offline switch.
+  // What WebKit cannot do here: its pages' scripts before their own come from the site's server,
+  // which would change the bytes the site's service worker checks (and the pages the worker gives
+  // offline would have none); classic WebDriver has no offline switch.
   newProfile() {
     throw cannot(this.name, 'keep a site offline under test (no init scripts of its own, no offline switch)');
   }
