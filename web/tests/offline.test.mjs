@@ -1,7 +1,7 @@
 // The site kept by its service worker, in the engine ARCADE_BROWSER names (chromium when none), on
 // each kind of static host web/serve.mjs can be: a plain one, one that redirects x.html to x and
 // index.html to its folder, one that serves x for x.html without a redirect, the site under a
-// sub-path, and two copies of it on one origin. On each: the first visit (the list and a program
+// sub-path, and two copies of it on one origin (side by side, and one under the other). On each: the first visit (the list and a program
 // load, the worker becomes active with every file of its copy in a cache of its scope's own); with
 // the browser offline and the server stopped, the list and the program load at each of their
 // addresses and the game shows; then a new build served at the same address: the visit that finds
@@ -52,6 +52,7 @@ const HOSTS = [
   { name: 'the site under a sub-path', mounts: ['/games/arcade/'], list: ['', 'index.html'],
     program: [`${PROGRAM}.html`] },
   { name: 'two copies on one origin', mounts: ['/a/', '/b/'], list: [''], program: [`${PROGRAM}.html`] },
+  { name: 'two copies, one under the other', mounts: ['/a/b/', '/a/'], list: [''], program: [`${PROGRAM}.html`] },
 ];
 
 // A host that lost or changed a file of the site: the change made to the copy, the file, and the
