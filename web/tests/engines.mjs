@@ -15,6 +15,9 @@
 //                                 pixels only
 //   page.busy()                   [clock s, main-thread busy s] (Chromium only)
 //   page.close(), engine.close()
+//   const profile = await engine.newProfile();   pages that share one browser profile (storage,
+//                                 caches, service workers), which a page's newPage never does:
+//   profile.newPage({ width, height }), profile.setOffline(on), profile.close()
 // A thing an engine cannot do fails naming the engine ("webkit cannot …").
 //
 // Engines without init scripts of their own (WebKit over classic WebDriver) need the site's server
@@ -273,6 +276,21 @@ class ChromiumEngine {
     return new ChromiumPage(context, page, cdp);
   }
 
+  // A profile of its own (a context, service workers allowed) whose pages close alone; offline is
+  // Playwright's switch for the context, its pages and its service workers.
+  async newProfile() {
+    const context = await this.browser.newContext();
+    return {
+      newPage: async ({ width, height }) => {
+        const page = await context.newPage();
+        await page.setViewportSize({ width, height });
+        return new ChromiumPage(context, page, await context.newCDPSession(page), false);
+      },
+      setOffline: (on) => context.setOffline(on),
+      close: () => context.close().catch(() => {}),
+    };
+  }
+
   // Closes the browser, which removes its fresh profile.
   async close() {
     await this.browser?.close().catch(() => {});
@@ -292,9 +310,10 @@ function collectErrors(page) {
 
 // A page of Chromium.
 class ChromiumPage {
-  // Keeps the page's context, the page and its CDP session, and collects its errors.
-  constructor(context, page, cdp) {
-    Object.assign(this, { engine: 'chromium', context, page, cdp });
+  // Keeps the page's context (closed with the page when it is the page's own), the page and its CDP
+  // session, and collects its errors.
+  constructor(context, page, cdp, ownsContext = true) {
+    Object.assign(this, { engine: 'chromium', context, page, cdp, ownsContext });
     this.touch = new TouchScreen(cdp);
     this.errorList = collectErrors(page);
   }
@@ -322,8 +341,8 @@ class ChromiumPage {
     return [get('Timestamp'), get('TaskDuration')];
   }
 
-  // Closes the page with its context.
-  close() { return this.context.close().catch(() => {}); }
+  // Closes the page, with its context when it is its own.
+  close() { return (this.ownsContext ? this.context : this.page).close().catch(() => {}); }
 }
 
 // Firefox ESR through puppeteer-core over WebDriver BiDi: a fresh user context for each page.
@@ -348,6 +367,29 @@ class FirefoxEngine {
     return p;
   }
 
+  // A profile of its own (a user context) whose pages close alone; offline is each page's switch
+  // (WebDriver BiDi's is a browsing context's), set on its pages and on each new one.
+  async newProfile() {
+    const context = await this.browser.createBrowserContext();
+    const pages = new Set();
+    let offline = false;
+    return {
+      newPage: async ({ width, height }) => {
+        const page = await context.newPage();
+        await page.setViewport({ width, height });
+        if (offline) await page.setOfflineMode(true);
+        pages.add(page);
+        page.once('close', () => pages.delete(page));
+        return new FirefoxPage(context, page, false);
+      },
+      setOffline: async (on) => {
+        offline = on;
+        for (const page of pages) await page.setOfflineMode(on);
+      },
+      close: () => context.close().catch(() => {}),
+    };
+  }
+
   // Closes the browser, which removes its fresh profile.
   async close() {
     await this.browser?.close().catch(() => {});
@@ -356,11 +398,12 @@ class FirefoxEngine {
 
 // A page of Firefox.
 class FirefoxPage {
-  // Keeps the context and the page, and collects the page's errors.
-  constructor(context, page) {
+  // Keeps the context (closed with the page when it is the page's own) and the page, and collects
+  // the page's errors.
+  constructor(context, page, ownsContext = true) {
     // Its pointer and fingers are at whole CSS pixels (puppeteer rounds the pointer's; Firefox
     // rounds a touch's).
-    Object.assign(this, { engine: 'firefox', context, page, wholePointer: true, wholeFingers: true });
+    Object.assign(this, { engine: 'firefox', context, page, ownsContext, wholePointer: true, wholeFingers: true });
     this.fingers = new Map();
     this.errorList = collectErrors(page);
   }
@@ -400,7 +443,7 @@ class FirefoxPage {
   fingersCancel() { throw cannot(this.engine, 'cancel touches (WebDriver BiDi has no touchcancel)'); }
   errors() { return this.errorList; }
   busy() { throw cannot(this.engine, 'read the page\'s main-thread busy time'); }
-  close() { return this.context.close().catch(() => {}); }
+  close() { return (this.ownsContext ? this.context : this.page).close().catch(() => {}); }
 }
 
 // WebKitGTK's MiniBrowser through WebKitWebDriver (classic WebDriver) on a private X server: one
@@ -467,6 +510,13 @@ class WebKitEngine {
     this.headScripts.scripts = [callSource(recordErrors), callSource(tellTouchPoints, touch ? TOUCH_POINTS : 0)];
     if (touch) this.headScripts.scripts.push(callSource(scriptFingers));
     return new WebKitPage(s, this.headScripts);
+  }
+
+  // What WebKit cannot do here: its pages' scripts before their own come from the site's server,
+  // which would change the bytes the site's service worker checks (and the pages the worker gives
+  // offline would have none); classic WebDriver has no offline switch.
+  newProfile() {
+    throw cannot(this.name, 'keep a site offline under test (no init scripts of its own, no offline switch)');
   }
 
   // Ends the session (MiniBrowser), the driver and the X server.

@@ -1,10 +1,12 @@
 // The built web site as a host gets it: each program's page names a script and WebAssembly pair
 // that is there and named by the hash of its content, no program files are left that no page
-// names, the page script and style are linked with the hash of their content, the zip holds the
+// names, the pages' scripts and styles are named by their content and loaded in the build's
+// order, the zip holds the
 // same files as the site's folder, the pages' words fit a page, each page links a valid web app
 // manifest whose icons are there at their sizes, each page covers a phone's whole screen and opens
 // on its own from a home screen with the game's opaque home-screen icon, and the service worker
-// lists exactly the site's other files with the hash of each and a version made from them.
+// lists exactly the site's other files with the hash of each and a version made from them, and
+// every page loads the script that registers it.
 //   ARCADE_WEB_BUILD=build-web node --test web/tests/site.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -20,8 +22,11 @@ const PACKAGING = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'pac
 const PROGRAMS_LIST = join(PACKAGING, 'programs.txt');
 const ICON_SIZES_LIST = join(PACKAGING, 'icon_sizes.txt');
 const WORKER = 'service-worker.js';
-// The site's scripts that are not a program's.
-const SHARED_SCRIPTS = ['page.js', WORKER];
+const PAGE_CMAKE = join(PACKAGING, 'web', 'CMakeLists.txt');
+// A page's script or style on the site: <name>-<hash of its content>.<ext>.
+const CONTENT_NAME = new RegExp(`^([a-z0-9_]+)-([0-9a-f]{${HASH_LENGTH}})\\.(js|css)$`);
+// The page's script that registers the worker.
+const OFFLINE_SCRIPT = 'offline.js';
 // What an installed page may show as, and how it must be turned.
 const DISPLAYS = ['fullscreen', 'standalone'];
 const ORIENTATION = 'landscape';
@@ -40,11 +45,6 @@ const HOME_SCREEN_METAS = [
   /<meta name="apple-mobile-web-app-capable" content="yes">/,
   /<meta name="apple-mobile-web-app-status-bar-style" content="black-translucent">/,
   /<meta name="apple-mobile-web-app-title" content="[^"]+">/,
-];
-// The shared files every page links with ?v=<hash>, and which pages must link each.
-const VERSIONED = [
-  { file: 'style.css', pages: 'all' },
-  { file: 'page.js', pages: 'programs' },
 ];
 // Signatures of the zip's end of central directory record and of a central directory entry.
 const ZIP_END = 0x06054b50;
@@ -115,6 +115,25 @@ function workerList() {
   return { files: JSON.parse(files[1]), version: version[1] };
 }
 
+// The files of packaging/web/ a page of the kind loads, in order, as the build's list names them
+// (PROGRAM_PAGE_FILES or LIST_PAGE_FILES).
+function pageFilesOf(list) {
+  const found = readFileSync(PAGE_CMAKE, 'utf8').match(new RegExp(`^set\\(${list} ([^)]*)\\)$`, 'm'));
+  assert.ok(found, `${PAGE_CMAKE} has no ${list}`);
+  return found[1].trim().split(/\s+/);
+}
+
+// The styles (in the head) and the scripts a page loads, in order, by their names on the site.
+function loadedBy(html) {
+  return [...html.matchAll(/<link rel="stylesheet" href="([^"]*)">|<script src="([^"]*)"><\/script>/g)]
+    .map((m) => m[1] ?? m[2]);
+}
+
+// The site's page scripts and styles, as loadedBy names them in every page.
+function pageFileNames() {
+  return new Set(pages().flatMap((page) => loadedBy(read(page))));
+}
+
 // The page's data-program-file, or null.
 function programFileOf(html) {
   return html.match(/ data-program-file="([^"]*)"/)?.[1] ?? null;
@@ -137,24 +156,31 @@ test('each program page names its pair, which is there and named by its content\
 test('no program script or WebAssembly is left that no page names', () => {
   const named = new Set(pages().map((page) => programFileOf(read(page))).filter(Boolean)
     .flatMap((file) => [`${file}.js`, `${file}.wasm`]));
-  const programFiles = readdirSync(site).filter((name) => /\.(js|wasm)$/.test(name) && !SHARED_SCRIPTS.includes(name));
+  const shared = pageFileNames().add(WORKER);
+  const programFiles = readdirSync(site).filter((name) => /\.(js|wasm)$/.test(name) && !shared.has(name));
   assert.deepEqual(programFiles.sort(), [...named].sort(), 'the site\'s program files and those its pages name');
 });
 
-test('page.js and style.css are linked with ?v= of their content', () => {
-  for (const { file, pages: which } of VERSIONED) {
-    const version = shortHash(readFileSync(join(site, file)));
-    for (const page of pages()) {
-      const html = read(page);
-      const links = [...html.matchAll(new RegExp(`(?:src|href)="${file.replace('.', '\\.')}([^"]*)"`, 'g'))].map((m) => m[1]);
-      if (which === 'all' || programFileOf(html)) {
-        assert.ok(links.length > 0, `${page} does not link ${file}`);
-      }
-      for (const query of links) {
-        assert.equal(query, `?v=${version}`, `${page} links ${file} with "${query}", not the hash of its content`);
-      }
+test('each page loads the build\'s list of scripts and styles in order, each named by its content', () => {
+  for (const page of pages()) {
+    const html = read(page);
+    const list = pageFilesOf(programFileOf(html) ? 'PROGRAM_PAGE_FILES' : 'LIST_PAGE_FILES');
+    const loaded = loadedBy(html);
+    const styles = list.filter((f) => f.endsWith('.css'));
+    const scripts = list.filter((f) => f.endsWith('.js'));
+    assert.deepEqual(loaded.map((name) => name.replace(CONTENT_NAME, '$1.$3')), [...styles, ...scripts],
+      `${page}: the scripts and styles it loads, and the build's list`);
+    for (const name of loaded) {
+      const [, , hash] = name.match(CONTENT_NAME);
+      assert.equal(hash, shortHash(readFileSync(join(site, name))), `${page}: ${name} is not named by its content`);
     }
+    assert.doesNotMatch(html, /\?v=/, `${page} links a file with a query`);
   }
+  const sources = new Set([...pageFilesOf('PROGRAM_PAGE_FILES'), ...pageFilesOf('LIST_PAGE_FILES')]);
+  assert.deepEqual([...pageFileNames()].map((name) => name.replace(CONTENT_NAME, '$1.$3')).sort(), [...sources].sort(),
+    'the site\'s page scripts and styles, and the build\'s lists');
+  const onSite = readdirSync(site).filter((name) => CONTENT_NAME.test(name) && sources.has(name.replace(CONTENT_NAME, '$1.$3')));
+  assert.deepEqual(onSite.sort(), [...pageFileNames()].sort(), 'the page scripts and styles on the site, and those the pages load');
 });
 
 test('the zip holds the same files as the site\'s folder', () => {
@@ -228,8 +254,11 @@ test('the service worker lists exactly the site\'s other files, each with its ha
   }
   const listing = files.map(([path, hash]) => `${path} ${hash}\n`).join('');
   assert.equal(version, shortHash(Buffer.from(listing)), `${WORKER}: its version is not the hash of its list`);
+  const offline = [...pageFileNames()].filter((name) => name.replace(CONTENT_NAME, '$1.$3') === OFFLINE_SCRIPT);
+  assert.equal(offline.length, 1, `the site's ${OFFLINE_SCRIPT} (${offline.join(', ')})`);
+  assert.match(read(offline[0]), new RegExp(`var WORKER = '${WORKER.replace('.', '\\.')}';`), `${offline[0]} does not name ${WORKER}`);
+  assert.match(read(offline[0]), /serviceWorker\.register\(WORKER\)/, `${offline[0]} does not register the worker`);
   for (const page of pages()) {
-    assert.match(read(page), new RegExp(`serviceWorker\\.register\\('${WORKER.replace('.', '\\.')}'\\)`),
-      `${page} does not register ${WORKER}`);
+    assert.ok(loadedBy(read(page)).includes(offline[0]), `${page} does not load ${offline[0]}, which registers ${WORKER}`);
   }
 });
