@@ -16,9 +16,9 @@ var PageHub = (function () {
   // The most lines of the program's output kept in the message area.
   var MAX_MESSAGES = 20;
   // The moments the hub tells the other scripts of: the page starts (they take their part), the
-  // program stops for good (they let go of what they hold), and the page's look changed (the
-  // canvas is fitted again).
-  var MOMENTS = ['start', 'end', 'refit'];
+  // program stops for good (they let go of what they hold), the page's look changed (the canvas is
+  // to be fitted again), and the page was laid out anew (what lay under a finger may have moved).
+  var MOMENTS = ['start', 'end', 'refit', 'layout'];
 
   var program = document.body.getAttribute('data-program');
   // The program's files without their extension: the script and WebAssembly of one build.
@@ -52,6 +52,7 @@ var PageHub = (function () {
     touchScreen: navigator.maxTouchPoints > 0,
     ended: false,
     on: on,
+    tell: tell,
     say: say,
     finish: finish
   };

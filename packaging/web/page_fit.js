@@ -148,7 +148,7 @@
   // else that of the page's layout that gives the largest (the panel beside it when that is as
   // large, then below it, then folded away while the controls show); smoothly scaled where a game
   // pixel gets less than a device pixel, so that no line of the game drops out, else pixel by
-  // pixel.
+  // pixel; then tells the hub that the page was laid out anew.
   function fitCanvas() {
     var size;
     if (document.fullscreenElement === stage) {
@@ -172,6 +172,7 @@
     canvas.style.height = size.height + 'px';
     canvas.classList.toggle('smooth', size.device < GAME_WIDTH);
     canvas.setAttribute('data-scale', String(size.width / GAME_WIDTH));
+    hub.tell('layout');
   }
 
   // Puts the stage in fullscreen, the canvas keeping the keys.
