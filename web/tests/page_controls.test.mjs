@@ -212,7 +212,7 @@ function controlsOf(page) {
     const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
     return {
       touch: document.documentElement.classList.contains('touch'),
-      canvasTouch: document.body.dataset.canvasTouch,
+      canvasTouch: document.body.dataset.canvasTouch || null,
       canvas: box(document.getElementById('screen')),
       width: document.documentElement.clientWidth,
       height: document.documentElement.clientHeight,
@@ -237,7 +237,7 @@ for (const viewport of PHONE_VIEWPORTS) {
           const m = await controlsOf(page);
           const at = `${program}.html in ${viewport.width}x${viewport.height}`;
           assert.ok(m.touch, `${at}: the html element has no class "touch" on a touch screen`);
-          assert.equal(m.canvasTouch, keys[game].canvasTouch, `${at}: the body's data-canvas-touch`);
+          assert.equal(m.canvasTouch, keys[game].canvasTouch ?? null, `${at}: the body's data-canvas-touch`);
           const listed = (list) => list.map(({ code, label, thumb, pad }) => `${code} "${label}" in ${thumb}, pad ${pad}`).sort();
           assert.deepEqual(listed(m.controls), listed(keys[game].controls),
             `${at}: the controls are not those keys.txt lists for ${game}`);
