@@ -4,7 +4,8 @@
 // clear of the canvas, held sideways and upright, and a desktop shows none; a finger on a control
 // is its key held on the canvas (several at once) until the finger is lifted, slides off, is
 // cancelled, or the page is hidden, blurred or its canvas loses the focus, and the canvas keeps
-// the focus; a finger sliding onto another control holds that one; a key held by two holders (two
+// the focus; a finger sliding onto another control holds that one, not one the layout brought
+// under it; a key held by two holders (two
 // fingers, a finger and the keyboard) is let go when the last lets go; a cancelled finger on the
 // arena's canvas lets go of the mouse button; a pad's left stick and Back are keys as well, its
 // stick not flickering near its threshold, each pad's right stick with its own dead zone on each
@@ -374,6 +375,23 @@ const focusAway = { what: 'the focus moved off the canvas and back', gives: 1, r
   document.getElementById('screen').focus();
 }) };
 const marker = finger('marker', SECOND_CODE, 1);
+// The layout changed (the left thumb's column moved, and the page told of a resize) so that the
+// control of one code lies where that of another was.
+const layoutBrings = (code, where) => ({ what: `the layout changed, bringing ${code} to ${where}'s place`, gives: 1,
+  run: (page) => page.evaluate(([c, w]) => {
+    const middle = (k) => {
+      const r = document.querySelector(`#stage .control[data-code="${k}"]`).getBoundingClientRect();
+      return [r.left + r.width / 2, r.top + r.height / 2];
+    };
+    const [from, to] = [middle(c), middle(w)];
+    document.getElementById('left-thumb').style.transform = `translate(${to[0] - from[0]}px, ${to[1] - from[1]}px)`;
+    window.dispatchEvent(new Event('resize'));
+  }, [code, where]) });
+// A finger moved by a pixel from the middle of the control of the code.
+const nudge = (name, code) => ({ what: `finger ${name} moved a pixel on ${code}`, gives: 0, run: async (page) => {
+  const m = await middleOf(page, code);
+  await page.fingerMove(name, m.x + 1, m.y);
+} });
 
 // Two holders on one key, and a finger sliding from one control to another: the steps, and the
 // key events the canvas sees, in order (the marker's keydown among them).
@@ -393,6 +411,9 @@ const HOLDS = [
   { name: 'a finger resting while the focus moved, then a second finger on its control',
     steps: [finger('a', FIRST_CODE, 1), focusAway, finger('b', FIRST_CODE, 1), lift('b', 1)],
     seen: [seen('keydown', FIRST_CODE), seen('keyup', FIRST_CODE), seen('keydown', FIRST_CODE), seen('keyup', FIRST_CODE)] },
+  { name: 'a finger resting while the layout brings another control under it, which it does not press',
+    steps: [finger('a', OTHER_CODE, 1), layoutBrings(FIRST_CODE, OTHER_CODE), nudge('a', FIRST_CODE), marker],
+    seen: [seen('keydown', OTHER_CODE), seen('keyup', OTHER_CODE), seen('keydown', SECOND_CODE)] },
 ];
 
 for (const { name, steps, seen: expected } of HOLDS) {
