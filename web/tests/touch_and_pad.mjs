@@ -9,6 +9,9 @@ const FINGER_RADIUS = 4;
 export const PAD_BUTTONS = { up: 12, down: 13, left: 14, right: 15, a: 0, back: 8 };
 const PAD_BUTTON_COUNT = 17;
 const PAD_AXIS_COUNT = 4;
+// The standard pad's right trigger and sticks' axes.
+export const PAD_TRIGGER = 7;
+export const PAD_AXES = { leftX: 0, leftY: 1, rightX: 2, rightY: 3 };
 
 // The fingers on one page's touch screen, by name, each with its own id while it is down.
 export class TouchScreen {
@@ -59,21 +62,34 @@ export class TouchScreen {
   }
 }
 
-// In the page before its scripts: a standard gamepad at rest, kept on window.arcadeTestPad, which
-// navigator.getGamepads() gives; set() changes one of its buttons or axes, connect() tells the
-// page it came.
-function scriptPad([buttons, axes]) {
-  const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
-    buttons: Array.from({ length: buttons }, () => ({ pressed: false, touched: false, value: 0 })),
-    axes: new Array(axes).fill(0) };
-  navigator.getGamepads = () => [pad];
+// In the page before its scripts: gamepads at rest, one for each mapping listed ('standard' or
+// another), kept on window.arcadeTestPad, which navigator.getGamepads() gives (a pad gone as
+// null); set() changes one of a pad's buttons or axes, connect() and disconnect() tell the page
+// that a pad came or went.
+function scriptPad([buttons, axes, mappings]) {
+  const pads = mappings.map((mapping, index) => ({ id: `test pad ${index}`, index, connected: true, mapping,
+    timestamp: 0, buttons: Array.from({ length: buttons }, () => ({ pressed: false, touched: false, value: 0 })),
+    axes: new Array(axes).fill(0) }));
+  const list = [...pads];
+  navigator.getGamepads = () => [...list];
+  const tell = (type, pad) => {
+    const e = new Event(type);
+    e.gamepad = pad;
+    window.dispatchEvent(e);
+  };
   window.arcadeTestPad = {
-    connect() {
-      const e = new Event('gamepadconnected');
-      e.gamepad = pad;
-      window.dispatchEvent(e);
+    connect(i = 0) {
+      list[i] = pads[i];
+      pads[i].connected = true;
+      tell('gamepadconnected', pads[i]);
     },
-    set(kind, n, value) {
+    disconnect(i = 0) {
+      list[i] = null;
+      pads[i].connected = false;
+      tell('gamepaddisconnected', pads[i]);
+    },
+    set(kind, n, value, i = 0) {
+      const pad = pads[i];
       if (kind === 'button') pad.buttons[n] = { pressed: value > 0.5, touched: value > 0, value };
       else pad.axes[n] = value;
       pad.timestamp = performance.now();
@@ -81,22 +97,28 @@ function scriptPad([buttons, axes]) {
   };
 }
 
-// Gives the page (before its scripts, in every document it loads) the scripted pad.
-export function addScriptedPad(page) {
-  return page.addInitScript(scriptPad, [PAD_BUTTON_COUNT, PAD_AXIS_COUNT]);
+// Gives the page (before its scripts, in every document it loads) the scripted pads, one for each
+// mapping listed.
+export function addScriptedPad(page, mappings = ['standard']) {
+  return page.addInitScript(scriptPad, [PAD_BUTTON_COUNT, PAD_AXIS_COUNT, mappings]);
 }
 
-// Tells the page that the scripted pad came.
-export function connectPad(page) {
-  return page.evaluate(() => window.arcadeTestPad.connect());
+// Tells the page that the scripted pad (the first, or the one of the index) came.
+export function connectPad(page, index = 0) {
+  return page.evaluate((i) => window.arcadeTestPad.connect(i), index);
 }
 
-// Sets one of the scripted pad's buttons ('button') or axes ('axis') to the value.
-export async function setPad(page, kind, n, value) {
-  const ok = await page.evaluate(([k, i, v]) => {
+// Tells the page that the scripted pad of the index went.
+export function disconnectPad(page, index = 0) {
+  return page.evaluate((i) => window.arcadeTestPad.disconnect(i), index);
+}
+
+// Sets one of a scripted pad's buttons ('button') or axes ('axis') to the value.
+export async function setPad(page, kind, n, value, index = 0) {
+  const ok = await page.evaluate(([k, i, v, p]) => {
     if (!window.arcadeTestPad) return false;
-    window.arcadeTestPad.set(k, i, v);
+    window.arcadeTestPad.set(k, i, v, p);
     return true;
-  }, [kind, n, value]);
+  }, [kind, n, value, index]);
   if (!ok) throw new Error('the page has no scripted pad');
 }
