@@ -30,6 +30,8 @@
 //   pointer-out           the pointer to a place of the page outside the canvas
 //   control down|up CODE  a finger put on (at its middle) or lifted from the shown on-screen
 //                         control of the KeyboardEvent.code (`#stage .control[data-code=CODE]`)
+//   control-label down|up LABEL  a finger put on (at its middle) or lifted from the shown
+//                         on-screen control whose text is LABEL (Fire, ▲), whatever key it gives
 //   finger down|move X Y  a finger put on, or moved to, game pixel (X, Y) of the canvas
 //   finger up             that finger lifted
 //   fingers cancel        every finger down cancelled at once (touchcancel)
@@ -209,6 +211,19 @@ async function middleOf(selector, what, scroll = false) {
   }, [selector, scroll]);
   if (!r) throw new Error(`the page has no ${what} (${selector})`);
   if (!r.shown) throw new Error(`the page's ${what} is not shown`);
+  return r;
+}
+
+// The middle of the shown control whose text is the label, in CSS pixels.
+async function labelledControlMiddle(label) {
+  const r = await current().evaluate((l) => {
+    const control = [...document.querySelectorAll('#stage .control')].find((e) => e.textContent.trim() === l);
+    if (!control) return null;
+    const b = control.getBoundingClientRect();
+    return { x: b.left + b.width / 2, y: b.top + b.height / 2, shown: b.width > 0 && b.height > 0 };
+  }, label);
+  if (!r) throw new Error(`the page has no on-screen control labelled ${label}`);
+  if (!r.shown) throw new Error(`the page's control labelled ${label} is not shown`);
   return r;
 }
 
@@ -425,6 +440,13 @@ async function run(line) {
       const [dir, code] = rest;
       if (dir === 'up') await fingerUp(`control ${code}`);
       else await fingerDown(`control ${code}`, await controlMiddle(code));
+      return '';
+    }
+    case 'control-label': {
+      const [dir, ...words] = rest;
+      const label = words.join(' ');
+      if (dir === 'up') await fingerUp(`control labelled ${label}`);
+      else await fingerDown(`control labelled ${label}`, await labelledControlMiddle(label));
       return '';
     }
     case 'finger': {

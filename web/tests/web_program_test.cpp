@@ -228,6 +228,51 @@ TEST_P(WebProgramTest, TheTouchControlsAndAPadGiveTheInputAndQuitEndsIt)
     }
 }
 
+// The ways a player presses a program's controls: a finger on the phone page's control of its label,
+// the pad's button for it, and the pad's left stick for a direction.
+const InputWay CONTROL_WAYS[] = {
+    {"a finger on the phone page's control", InputMode::touch, BrowserStart::PHONE_W, BrowserStart::PHONE_H},
+    {"the pad's button", InputMode::pad, SMALL_VIEWPORT_W, SMALL_VIEWPORT_H},
+    {"the pad's left stick", InputMode::stick, SMALL_VIEWPORT_W, SMALL_VIEWPORT_H},
+};
+
+// True when the pad's part is a direction, which the left stick gives too.
+bool direction(const std::string &pad)
+{
+    return pad == "up" || pad == "down" || pad == "left" || pad == "right";
+}
+
+// Every control of the program, pressed as a player would (a finger on the control of its label, the
+// pad's button for it, the pad's stick for a direction), has its effect in the game as the game's
+// checks write it: whatever key the page gives it, a control that gives the wrong one fails.
+TEST_P(WebProgramTest, EveryControlHasItsEffectInTheGame)
+{
+    ASSERT_BRIDGE();
+    const CheckedProgram &p = GetParam();
+    std::vector<ControlCheck> controls;
+    for (const ControlCheck &c : CONTROL_CHECKS)
+        if (p.program == std::string(c.program))
+            controls.push_back(c);
+    ASSERT_FALSE(controls.empty()) << p.program << " has no controls checked";
+    p.prepare();
+    for (const ControlCheck &c : controls)
+        for (const InputWay &way : CONTROL_WAYS) {
+            if (way.input == InputMode::stick && !direction(c.pad))
+                continue;
+            SCOPED_TRACE(std::string(p.program) + ".html, " + c.label + " by " + way.name + " (pad: " + c.pad +
+                         "): " + c.effect);
+            BrowserStart s(*environment->bridge, p.program, way.viewport_w, way.viewport_h, way.input);
+            s.use_controls(controls);
+            ASSERT_NO_FATAL_FAILURE(s.launch(PageFault::none, p.still_at_first_picture));
+            ASSERT_NO_FATAL_FAILURE(p.first_picture(s));
+            c.check(s);
+            int status;
+            if (!s.ended(&status))
+                s.end_with_escape();
+            EXPECT_EQ(s.console_errors(), "") << "the page logged errors";
+        }
+}
+
 // The links of the site's list to a program's page: its picture, its name and its Play link.
 const char *const LIST_LINKS[] = {"li > a", "h2 a", "a.play-link"};
 
