@@ -1,7 +1,7 @@
 // The built web site as a host gets it: each program's page names a script and WebAssembly pair
 // that is there and named by the hash of its content, no program files are left that no page
-// names, the page script and style are linked with the hash of their content, the zip holds the
-// same files as the site's folder, the pages' words fit a page, each page links a valid web app
+// names, the page scripts (in their order) and style are linked with the hash of their content,
+// the zip holds the same files as the site's folder, the pages' words fit a page, each page links a valid web app
 // manifest whose icons are there at their sizes, each page covers a phone's whole screen and opens
 // on its own from a home screen with the game's opaque home-screen icon, and the service worker
 // lists exactly the site's other files with the hash of each and a version made from them.
@@ -20,8 +20,10 @@ const PACKAGING = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'pac
 const PROGRAMS_LIST = join(PACKAGING, 'programs.txt');
 const ICON_SIZES_LIST = join(PACKAGING, 'icon_sizes.txt');
 const WORKER = 'service-worker.js';
-// The site's scripts that are not a program's.
-const SHARED_SCRIPTS = ['page.js', WORKER];
+// The program pages' scripts, in the order each page loads them, and the site's scripts that are
+// not a program's.
+const PAGE_SCRIPTS = ['page.js', 'page_fit.js', 'page_input.js'];
+const SHARED_SCRIPTS = [...PAGE_SCRIPTS, WORKER];
 // What an installed page may show as, and how it must be turned.
 const DISPLAYS = ['fullscreen', 'standalone'];
 const ORIENTATION = 'landscape';
@@ -44,7 +46,7 @@ const HOME_SCREEN_METAS = [
 // The shared files every page links with ?v=<hash>, and which pages must link each.
 const VERSIONED = [
   { file: 'style.css', pages: 'all' },
-  { file: 'page.js', pages: 'programs' },
+  ...PAGE_SCRIPTS.map((file) => ({ file, pages: 'programs' })),
 ];
 // Signatures of the zip's end of central directory record and of a central directory entry.
 const ZIP_END = 0x06054b50;
@@ -141,7 +143,7 @@ test('no program script or WebAssembly is left that no page names', () => {
   assert.deepEqual(programFiles.sort(), [...named].sort(), 'the site\'s program files and those its pages name');
 });
 
-test('page.js and style.css are linked with ?v= of their content', () => {
+test('the page scripts and style.css are linked with ?v= of their content', () => {
   for (const { file, pages: which } of VERSIONED) {
     const version = shortHash(readFileSync(join(site, file)));
     for (const page of pages()) {
@@ -154,6 +156,15 @@ test('page.js and style.css are linked with ?v= of their content', () => {
         assert.equal(query, `?v=${version}`, `${page} links ${file} with "${query}", not the hash of its content`);
       }
     }
+  }
+});
+
+test('each program page loads the page scripts in their order, and no other script file', () => {
+  for (const page of pages()) {
+    const html = read(page);
+    if (!programFileOf(html)) continue;
+    const scripts = [...html.matchAll(/<script src="([^"?]*)/g)].map((m) => m[1]);
+    assert.deepEqual(scripts, PAGE_SCRIPTS, `${page}: its script files in order`);
   }
 });
 
