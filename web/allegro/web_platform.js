@@ -111,7 +111,9 @@ var WebPagePlatform = {
   web_page_start: function() {
     var canvas = Module.canvas;
     // main returns after it has slept, long after the page called it: its status then ends the
-    // program as an exit would.
+    // program as an exit would. A failure after it slept (a trap, or an error thrown by the page's
+    // side while the program runs) ends it as an abort does: nothing of it runs again, and the page
+    // says what happened and stops its input.
     addOnPostRun(function() {
       if (!Asyncify.currData) return;
       Asyncify.whenDone().then(function(status) {
@@ -120,6 +122,10 @@ var WebPagePlatform = {
         } catch (e) {
           if (!(e instanceof ExitStatus)) throw e;  // the way an exit leaves the program's code
         }
+      }, function(error) {
+        ABORT = true;
+        EXITSTATUS = 1;
+        if (Module.onAbort) Module.onAbort(error);
       });
     });
     // A canvas the page reads back is kept in memory: the picture goes there whole at each
