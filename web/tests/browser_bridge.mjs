@@ -16,7 +16,10 @@
 //                         standing still, right after the canvas's first picture that is not
 //                         all black), touch (a phone's context: touch and a mobile viewport), pad
 //                         (a scripted gamepad, see touch_and_pad.mjs, connected once the document is
-//                         parsed). Answers once the page's document is parsed (WebKit: loaded).
+//                         parsed), breakcontext (the canvas's context asked with options, as the
+//                         program asks at its start, cannot be had: an error thrown in the
+//                         program before it ever slept), breakpictures (see `break pictures`).
+//                         Answers once the page's document is parsed (WebKit: loaded).
 //   shot                  the canvas's pixels: "W H RUNS", the runs of pixels (see shot())
 //   click SELECTOR        the left mouse button pressed and released at the middle of the first
 //                         element the CSS selector picks
@@ -41,6 +44,8 @@
 //                         (up, down, left, right: the d-pad; a: the bottom face; back)
 //   pad axis N V          the pad's axis N set to V (-1 to 1)
 //   pad button N V        the pad's button N set to value V (0 to 1; pressed above a half)
+//   break pictures        from now on a picture put on a canvas throws an error instead, in the
+//                         program that puts it (a failure in play)
 //   status                the page's visible text, on one line
 //   text SELECTOR         the visible text of the elements the CSS selector picks, " | " between
 //   errors                the console's errors so far (and the page's uncaught ones), " | " between
@@ -170,6 +175,8 @@ async function open(w, h, flags, where) {
   if (flags.includes('nowasm')) await p.addInitScript(() => { delete globalThis.WebAssembly; });
   abortWasm = flags.includes('abortwasm');
   if (flags.includes('stillatpicture')) await p.addInitScript(hideAtFirstPicture);
+  await p.addInitScript(breakCanvas, flags.includes('breakcontext'));
+  if (flags.includes('breakpictures')) await p.addInitScript(() => { window.arcadeBreakPictures = true; });
   if (flags.includes('pad')) await addScriptedPad(p);
   await p.goto(`http://127.0.0.1:${port}/${where}`);
   if (flags.includes('pad')) await connectPad(p);
@@ -281,6 +288,21 @@ function hideAtFirstPicture() {
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
       document.dispatchEvent(new Event('visibilitychange'));
     });
+  };
+}
+
+// In the page before its scripts: the canvas's context asked with options throws, and, once
+// window.arcadeBreakPictures is set, so does putting a picture on a canvas.
+function breakCanvas(context) {
+  const get = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, options) {
+    if (context && options) throw new Error('the test broke the canvas');
+    return get.call(this, kind, options);
+  };
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    if (window.arcadeBreakPictures) throw new Error('the test broke the pictures');
+    return put.apply(this, args);
   };
 }
 
@@ -463,6 +485,10 @@ async function run(line) {
     case 'fingers':
       fingers = new Set();
       await current().fingersCancel();
+      return '';
+    case 'break':
+      if (rest[0] !== 'pictures') throw new Error(`nothing called ${rest[0]} to break`);
+      await current().evaluate(() => { window.arcadeBreakPictures = true; });
       return '';
     case 'pad-key': return padKey(rest[0] === 'down', rest[1]);
     case 'pad': return padSet(rest[0], Number(rest[1]), Number(rest[2]));

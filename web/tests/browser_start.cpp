@@ -49,10 +49,12 @@ BridgeAnswer BrowserStart::ask(const std::string &command)
 void BrowserStart::launch(PageFault fault, bool still_at_first_picture)
 {
     launched();
-    std::string flags = fault == PageFault::no_webassembly ? "nowasm"
-                        : fault == PageFault::wasm_aborted ? "abortwasm"
-                        : still_at_first_picture                ? "stillatpicture"
-                                                                : "";
+    std::string flags = fault == PageFault::no_webassembly    ? "nowasm"
+                        : fault == PageFault::wasm_aborted    ? "abortwasm"
+                        : fault == PageFault::context_broken  ? "breakcontext"
+                        : fault == PageFault::pictures_broken ? "breakpictures"
+                        : still_at_first_picture              ? "stillatpicture"
+                                                              : "";
     if (input_ != InputMode::keyboard)
         flags += std::string(flags.empty() ? "" : ",") + (input_ == InputMode::touch ? "touch" : "pad");
     std::ostringstream command;

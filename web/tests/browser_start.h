@@ -12,8 +12,9 @@
 #include "browser_bridge.h"
 #include "game_checks.h"
 
-// A way the page is made to fail, or none.
-enum class PageFault { none, no_webassembly, wasm_aborted };
+// A way the page is made to fail, or none: no WebAssembly, its file not loaded, the canvas's
+// context not had at the program's start, no picture put on the canvas.
+enum class PageFault { none, no_webassembly, wasm_aborted, context_broken, pictures_broken };
 
 // Where the keys come from: the keyboard; fingers on the on-screen controls of a phone's page
 // (and on the canvas, where the page makes a touch there move the pointer); the buttons of a

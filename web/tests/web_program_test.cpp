@@ -353,6 +353,78 @@ TEST_P(WebProgramTest, APageThatCannotRunItsProgramSaysWhy)
     }
 }
 
+// When a program fails: the page made to fail, whether it fails in play (the pictures broken once
+// the first has shown), and the words of the error it must tell.
+struct TrapCase {
+    const char *when;
+    PageFault fault;
+    bool in_play;
+    const char *error;
+};
+
+const TrapCase TRAP_CASES[] = {
+    {"at its start, before it ever slept", PageFault::context_broken, false, "the test broke the canvas"},
+    {"at its first picture", PageFault::pictures_broken, false, "the test broke the pictures"},
+    {"in play", PageFault::none, true, "the test broke the pictures"},
+};
+
+// True when the page shows one of its on-screen controls.
+const char *const CONTROL_SHOWN =
+    "[...document.querySelectorAll('#stage .control')].some(e => e.getBoundingClientRect().width > 0)";
+
+// A program that fails at any time (an error thrown in it, as a trap is) ends as at its normal end:
+// the page says it stopped with the failure, in the error's words, no longer says it is playing,
+// has no on-screen controls and no input for the program left (the canvas out of the keyboard's
+// order), logs no error of its own, and offers "Play again", which plays again.
+TEST(WebFailure, AProgramThatFailsAtAnyTimeSaysSoEndsItsControlsAndOffersPlayAgain)
+{
+    ASSERT_BRIDGE();
+    const CheckedProgram &p = CHECKED_PROGRAMS.front();
+    p.prepare();
+    for (const TrapCase &c : TRAP_CASES) {
+        SCOPED_TRACE(std::string(p.program) + ".html on a phone, failing " + c.when);
+        BrowserStart s(*environment->bridge, p.program, BrowserStart::PHONE_W, BrowserStart::PHONE_H, InputMode::touch);
+        ASSERT_NO_FATAL_FAILURE(s.launch(c.fault, c.in_play && p.still_at_first_picture));
+        if (c.in_play) {
+            ASSERT_NO_FATAL_FAILURE(p.first_picture(s));
+            ASSERT_EQ(s.evaluate(CONTROL_SHOWN), "true") << "the controls did not show while the program ran";
+            s.ask("break pictures");
+            s.show_if_hidden();
+            s.ask("tap Enter"); // moon guard's title shows no new picture until play
+        }
+        std::string failure;
+        wait_until(
+            [&] {
+                failure = s.ask("text #message .failure").text;
+                return !failure.empty();
+            },
+            FAILURE_MS);
+        ASSERT_NE(failure, "") << "no failure came on the page within " << FAILURE_MS << " ms; it says: " << s.status();
+        EXPECT_NE(failure.find(std::string(p.program) + " stopped with a failure"), std::string::npos)
+            << "the message does not say that " << p.program << " stopped with a failure: " << failure;
+        EXPECT_NE(failure.find(c.error), std::string::npos) << "the message does not tell the error (\"" << c.error
+                                                            << "\"): " << failure;
+        EXPECT_EQ(s.status().find("Escape ends it"), std::string::npos)
+            << "the page still says the program plays: " << s.status();
+        EXPECT_EQ(s.evaluate(CONTROL_SHOWN), "false") << "the on-screen controls are still shown";
+        EXPECT_EQ(s.evaluate(std::string(CANVAS) + ".hasAttribute('tabindex')"), "false")
+            << "the canvas still takes the keys";
+        EXPECT_EQ(s.evaluate("document.documentElement.classList.contains('running')"), "false")
+            << "the page is still marked running";
+        EXPECT_EQ(s.evaluate("document.activeElement && document.activeElement.textContent"), "\"Play again\"")
+            << "\"Play again\" is not offered with the focus";
+        EXPECT_EQ(s.ask("text #message .choices a").text, "Back to the list") << "the list is not offered";
+        EXPECT_EQ(s.console_errors(), "") << "the page logged errors";
+        if (c.in_play) {
+            s.ask("click #message .choices button");
+            ASSERT_NO_FATAL_FAILURE(p.first_picture(s)) << "\"Play again\" did not play again";
+            if (p.still_at_first_picture)
+                s.set_hidden(true); // the page played again stands still at its first picture, hidden
+            s.end_with_escape();
+        }
+    }
+}
+
 // Every program the game builds, as the build's list names them, has its checks here.
 TEST(WebPrograms, EveryProgramOfTheGameIsChecked)
 {
