@@ -417,6 +417,15 @@ TEST(WebFailure, AProgramThatFailsAtAnyTimeSaysSoEndsItsControlsAndOffersPlayAga
         EXPECT_EQ(s.console_errors(), "") << "the page logged errors";
         if (c.in_play) {
             s.ask("click #message .choices button");
+            // The failed page keeps its last picture: the page loaded again is the one running.
+            ASSERT_TRUE(wait_until(
+                [&] {
+                    // Asked of the bridge itself: an answer lost to the page's navigation is no failure.
+                    const BridgeAnswer a = environment->bridge->ask("eval document.documentElement.classList.contains('running')");
+                    return a.ok && a.text == "true";
+                },
+                FAILURE_MS))
+                << "\"Play again\" did not load the page again within " << FAILURE_MS << " ms; it says: " << s.status();
             ASSERT_NO_FATAL_FAILURE(p.first_picture(s)) << "\"Play again\" did not play again";
             if (p.still_at_first_picture)
                 s.set_hidden(true); // the page played again stands still at its first picture, hidden
