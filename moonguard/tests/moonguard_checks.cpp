@@ -110,10 +110,12 @@ void moon_turns(ProgramStart &s, KeySym turn)
     const double a = moon_degrees(shot);
     ASSERT_TRUE(turned(shot)) << (left ? "Left" : "Right") << " was not taken: the moon stayed at " << a
                               << " degrees (picture in " << s.keep_picture(shot, "moon") << ")";
+    // The turn from the start, within half a turn either way (the moon may have gone past 360).
+    const double turned_by = std::fmod(a - START_DEGREES + 540, 360) - 180;
     if (left)
-        EXPECT_LT(a, START_DEGREES) << "Left turned the moon clockwise, to " << a << " degrees";
+        EXPECT_LT(turned_by, 0) << "Left turned the moon clockwise, to " << a << " degrees";
     else
-        EXPECT_GT(a, START_DEGREES) << "Right turned the moon anticlockwise, to " << a << " degrees";
+        EXPECT_GT(turned_by, 0) << "Right turned the moon anticlockwise, to " << a << " degrees";
 }
 
 // Left and Right turn the moon one way and the other.
