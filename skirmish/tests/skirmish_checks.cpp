@@ -164,11 +164,11 @@ void moves_the_disc(ProgramStart &s, const DiscMove &m)
         {m.key},
         [&](const WindowShot &p) {
             const Box b = green_box(p);
-            return !b.empty() && (b.x0 != DISC_X0 || b.y0 != DISC_Y0);
+            return !b.empty() && (std::abs(b.x0 - DISC_X0) >= MOVED_PX || std::abs(b.y0 - DISC_Y0) >= MOVED_PX);
         },
         INPUT_MS);
     const Box b = green_box(moved);
-    ASSERT_TRUE(!b.empty() && (b.x0 != DISC_X0 || b.y0 != DISC_Y0))
+    ASSERT_TRUE(!b.empty() && (std::abs(b.x0 - DISC_X0) >= MOVED_PX || std::abs(b.y0 - DISC_Y0) >= MOVED_PX))
         << m.name << " was not taken: the player's disc never moved (last picture in "
         << s.keep_picture(moved, "moved") << ")";
     s.input_seen();
