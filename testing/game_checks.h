@@ -30,6 +30,22 @@ struct CheckedProgram {
 // The programs of the game this test program is built for.
 extern const std::vector<CheckedProgram> CHECKED_PROGRAMS;
 
+// A control of a program as a player presses it and the effect it must have in the game, written
+// here rather than read from the list of keys: a page whose control presses another key fails it.
+struct ControlCheck {
+    const char *program;
+    const char *label;  // the on-screen control's label on a phone's page
+    const char *pad;    // the pad's part that presses it: up, down, left, right (d-pad or left stick), a, back
+    KeySym key;         // the key its check holds for it on a keyboard
+    const char *effect; // its effect, in words
+    // Makes the program's state the control needs (from its first picture), holds it (with the
+    // other controls it needs) and waits for its effect, failing (fatally) when it never came.
+    void (*check)(ProgramStart &);
+};
+
+// Every control of the game's programs, each with its effect.
+extern const std::vector<ControlCheck> CONTROL_CHECKS;
+
 // The names of the checked programs, in their order, joined by spaces: a test program expects
 // them to be the programs its game builds.
 inline std::string checked_program_names()

@@ -98,9 +98,20 @@ void antcannon_cannon_follows_the_pointer(ProgramStart &s)
     s.input_seen();
 }
 
+// Quit: the program ends with status 0.
+void quit_ends_it(ProgramStart &s)
+{
+    s.end_with_escape();
+}
+
 } // namespace
 
 // The game's programs, each with its first picture and its input.
 const std::vector<CheckedProgram> CHECKED_PROGRAMS = {
     {"antcannon", "antcannon", prepare_background, antcannon_first_picture, "the pointer", antcannon_cannon_follows_the_pointer},
+};
+
+// Every control of the program and its effect (the cannon's aim is the finger on its canvas).
+const std::vector<ControlCheck> CONTROL_CHECKS = {
+    {"antcannon", "Quit", "back", XK_Escape, "the program ends with status 0", quit_ends_it},
 };

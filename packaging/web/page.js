@@ -178,7 +178,14 @@ var PageHub = (function () {
       }
       return response.arrayBuffer().then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
     }).then(function (result) {
-      receive(result.instance, result.module);
+      // The program starts here and runs until it first sleeps: a failure meanwhile (a trap, or an
+      // error thrown by the page's side) ends it as an abort does. Later ones end it through the
+      // platform's script.
+      try {
+        receive(result.instance, result.module);
+      } catch (error) {
+        Module.onAbort(error);
+      }
     }, function (error) {
       finish('Could not load ' + file + ': ' + program + ' cannot start (' + error.message + ').', true);
     });

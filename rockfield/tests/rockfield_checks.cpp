@@ -115,18 +115,18 @@ struct FirstField {
         }
     }
 
-    // The last step whose rocks all show their colours at their centres in the picture; -1 when
-    // none does (another field, or this one beyond ROCK_STEPS). The rocks are drawn over the craft,
+    // The last step whose rocks all show their colours at their centres in the picture (all but
+    // `missing_allowed` of them, which a shot may have split); -1 when none does (another field, or this one beyond ROCK_STEPS). The rocks are drawn over the craft,
     // so wherever the craft went the rocks' centres show them.
-    int rocks_step(const WindowShot &s) const
+    int rocks_step(const WindowShot &s, size_t missing_allowed = 0) const
     {
         if (s.pixels.size() != trails.size())
             return -1;
         for (int k = static_cast<int>(rock_centres.size()) - 1; k >= 0; k--) {
-            bool all = true;
-            for (size_t i = 0; i < rock_centres[k].size() && all; i++)
-                all = same_16_bit(s.pixels[rock_centres[k][i].at], rock_centres[k][i].colour);
-            if (all)
+            size_t missing = 0;
+            for (size_t i = 0; i < rock_centres[k].size() && missing <= missing_allowed; i++)
+                missing += !same_16_bit(s.pixels[rock_centres[k][i].at], rock_centres[k][i].colour);
+            if (missing <= missing_allowed)
                 return k;
         }
         return -1;
@@ -276,18 +276,20 @@ void rockfield_first_picture(ProgramStart &s)
     s.first_picture_seen();
 }
 
-// Holds Up and Left until the craft's disc shows off its starting row while the first field's rocks
-// still show, and expects it above the row. The field is hit about a second after it starts, and
-// the fields after a hit are mostly hit while catching up on the ticks of the pause, unseen, so
-// that no later picture tells the turn for sure: where the program can be stopped (a page stands
-// still, hidden, from its first picture on) the keys are pressed while it is, so that its first
-// steps after take them however busy the machine. The craft is looked for wherever it can have gone
-// by the step the rocks show.
-void rockfield_left_turns_the_craft(ProgramStart &s)
+// Holds Up and the turn until the craft's disc shows off its starting row while the first field's
+// rocks still show, and expects it above the row for Left, below it for Right. The field is hit
+// about a second after it starts, and the fields after a hit are mostly hit while catching up on
+// the ticks of the pause, unseen, so that no later picture tells the turn for sure: where the
+// program can be stopped (a page stands still, hidden, from its first picture on) the keys are
+// pressed while it is, so that its first steps after take them however busy the machine. The craft
+// is looked for wherever it can have gone by the step the rocks show.
+void craft_turns(ProgramStart &s, KeySym turn)
 {
     const FirstField &field = first_field();
+    const bool left = turn == XK_Left;
+    const char *name = left ? "Left" : "Right";
     WindowShot shot = s.hold_keys_from_a_standstill_until(
-        {XK_Up, XK_Left},
+        {XK_Up, turn},
         [&](const WindowShot &p) {
             const int step = field.rocks_step(p);
             return step < 0 || hit_message_shown(p) || craft_off_its_row(p, craft_reach(step)) >= 0;
@@ -298,16 +300,118 @@ void rockfield_left_turns_the_craft(ProgramStart &s)
     const bool hit_first = row < 0 && hit_message_shown(shot);
     if (hit_first || step < 0 || row < 0) {
         const std::string picture = " (picture in " + s.keep_picture(shot, "turn") + ")";
-        ASSERT_FALSE(hit_first) << "the first field was hit before the craft left its row: Up and Left were not "
-                                   "taken in time"
-                                << picture;
+        ASSERT_FALSE(hit_first) << "the first field was hit before the craft left its row: Up and " << name
+                                << " were not taken in time" << picture;
         ASSERT_GE(step, 0) << "a picture other than the first field's first " << ROCK_STEPS
                            << " steps showed: its rocks are not there" << picture;
-        FAIL() << "Up and Left were not taken: by step " << step << " the craft never left its row" << picture;
+        FAIL() << "Up and " << name << " were not taken: by step " << step << " the craft never left its row"
+               << picture;
     }
     s.input_seen();
-    EXPECT_LT(row, CRAFT_Y) << "the craft left its row downwards in step " << step
-                            << ": it turned right, not left (picture in " << s.keep_picture(shot, "turn") << ")";
+    if (left)
+        EXPECT_LT(row, CRAFT_Y) << "the craft left its row downwards in step " << step
+                                << ": it turned right, not left (picture in " << s.keep_picture(shot, "turn") << ")";
+    else
+        EXPECT_GT(row, CRAFT_Y) << "the craft left its row upwards in step " << step
+                                << ": it turned left, not right (picture in " << s.keep_picture(shot, "turn") << ")";
+}
+
+// Up and Left, the one input of the program's start.
+void rockfield_left_turns_the_craft(ProgramStart &s)
+{
+    craft_turns(s, XK_Left);
+}
+
+// Left and Right with Up: the craft turns one way, then the other.
+void left_turns_the_craft(ProgramStart &s)
+{
+    craft_turns(s, XK_Left);
+}
+void right_turns_the_craft(ProgramStart &s)
+{
+    craft_turns(s, XK_Right);
+}
+
+// The step by which a craft that sped up has left the middle by far more than its radius, and
+// before which the first field is not hit; before SHOT_CLEAR_STEP no rock covers the craft.
+const int MOVED_BY_STEP = 25;
+const int SHOT_CLEAR_STEP = 15;
+// The rocks a shot may have split: the first field's others still show where they were.
+const size_t SPLIT_ROCKS = 3;
+
+// True when the craft's disc stands whole at the middle, where it starts.
+bool craft_in_the_middle(const WindowShot &s)
+{
+    return craft_disc_at(s, craft_shape(), CRAFT_X, CRAFT_Y);
+}
+
+// Holds the keys from a standstill (the first one by the pad's stick where it is a direction)
+// until a pixel lights off the first field's trails, or its rocks reach MOVED_BY_STEP, or another
+// field shows (all but SPLIT_ROCKS of its rocks elsewhere); gives the last picture and its step.
+WindowShot hold_in_the_first_field(ProgramStart &s, std::initializer_list<KeySym> keys, int *step)
+{
+    const FirstField &field = first_field();
+    WindowShot shot = s.hold_keys_from_a_standstill_until(
+        keys,
+        [&](const WindowShot &p) {
+            const int k = field.rocks_step(p, SPLIT_ROCKS);
+            return k < 0 || k >= MOVED_BY_STEP || field.lit_off_the_trails(p) > 0;
+        },
+        INPUT_MS);
+    *step = field.rocks_step(shot, SPLIT_ROCKS);
+    return shot;
+}
+
+// Up alone: the craft speeds up from rest and leaves the middle, lighting pixels off the first
+// field's trails.
+void up_speeds_the_craft_up(ProgramStart &s)
+{
+    int step;
+    const WindowShot shot = hold_in_the_first_field(s, {XK_Up}, &step);
+    ASSERT_GT(first_field().lit_off_the_trails(shot), 0)
+        << "Up was not taken: by step " << step << " the craft had not left the middle (picture in "
+        << s.keep_picture(shot, "up") << ")";
+    ASSERT_GE(step, 0) << "another field showed (picture in " << s.keep_picture(shot, "up") << ")";
+    s.input_seen();
+    EXPECT_FALSE(craft_in_the_middle(shot)) << "the craft still stands in the middle (picture in "
+                                            << s.keep_picture(shot, "up") << ")";
+}
+
+// Down held with Up: each step's speeding up is taken back, so the craft stays in the middle until
+// the first field's rocks reach MOVED_BY_STEP (Up alone takes it 30 pixels away by then).
+void down_slows_the_craft(ProgramStart &s)
+{
+    int step;
+    const WindowShot shot = hold_in_the_first_field(s, {XK_Down, XK_Up}, &step);
+    const int off = first_field().lit_off_the_trails(shot);
+    ASSERT_EQ(off, 0) << "Down did not slow the craft: with Up it left the middle by step " << step << ", " << off
+                      << " pixels off the field's trails (picture in " << s.keep_picture(shot, "down") << ")";
+    ASSERT_GE(step, MOVED_BY_STEP) << "the first field's rocks never reached step " << MOVED_BY_STEP
+                                   << " (picture in " << s.keep_picture(shot, "down") << ")";
+    s.input_seen();
+}
+
+// Fire alone: a shot leaves the craft, which stays in the middle, lighting pixels off the first
+// field's trails (or its rock's fragments do) while the field's other rocks go on.
+void fire_fires_a_shot(ProgramStart &s)
+{
+    int step;
+    const WindowShot shot = hold_in_the_first_field(s, {XK_space}, &step);
+    ASSERT_GT(first_field().lit_off_the_trails(shot), 0)
+        << "Fire was not taken: by step " << step << " no shot had left the craft (picture in "
+        << s.keep_picture(shot, "fire") << ")";
+    ASSERT_GE(step, 0) << "another field showed (picture in " << s.keep_picture(shot, "fire") << ")";
+    s.input_seen();
+    if (step < SHOT_CLEAR_STEP)
+        EXPECT_TRUE(craft_in_the_middle(shot)) << "the craft left the middle by step " << step
+                                               << ": something other than a shot moved (picture in "
+                                               << s.keep_picture(shot, "fire") << ")";
+}
+
+// Quit: the program ends with status 0.
+void quit_ends_it(ProgramStart &s)
+{
+    s.end_with_escape();
 }
 
 } // namespace
@@ -316,4 +420,14 @@ void rockfield_left_turns_the_craft(ProgramStart &s)
 const std::vector<CheckedProgram> CHECKED_PROGRAMS = {
     {"rockfield", "rockfield", prepare_field, rockfield_first_picture, "Up and Left", rockfield_left_turns_the_craft,
      true},
+};
+
+// Every control of the program and its effect.
+const std::vector<ControlCheck> CONTROL_CHECKS = {
+    {"rockfield", "▲", "up", XK_Up, "the craft speeds up from rest", up_speeds_the_craft_up},
+    {"rockfield", "▼", "down", XK_Down, "with ▲ held, the craft stays at rest", down_slows_the_craft},
+    {"rockfield", "◀", "left", XK_Left, "with ▲ held, the craft turns left", left_turns_the_craft},
+    {"rockfield", "▶", "right", XK_Right, "with ▲ held, the craft turns right", right_turns_the_craft},
+    {"rockfield", "Fire", "a", XK_space, "a shot leaves the craft", fire_fires_a_shot},
+    {"rockfield", "Quit", "back", XK_Escape, "the program ends with status 0", quit_ends_it},
 };

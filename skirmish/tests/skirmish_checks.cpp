@@ -2,6 +2,7 @@
 // the game draws it without a window, and D moving the player's disc right.
 #include "game_checks.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "headless.h"
@@ -134,10 +135,89 @@ void skirmish_d_moves_the_disc(ProgramStart &s)
     EXPECT_EQ(b.y1, 250) << "the disc left its row";
 }
 
+// The player's disc at the start, from (310, 230) to (330, 250); a move is taken once an edge of
+// the disc's box is this far past its start.
+const int DISC_X0 = 310, DISC_Y0 = 230, DISC_X1 = 330, DISC_Y1 = 250;
+const int MOVED_PX = 4;
+
+// A key that moves the disc, and which way on the screen.
+struct DiscMove {
+    KeySym key;
+    const char *name;
+    int dx, dy;
+};
+
+// True when the disc's box has moved MOVED_PX that way, with no move across.
+bool disc_moved(const Box &b, const DiscMove &m)
+{
+    if (b.empty())
+        return false;
+    const int x = b.x0 - DISC_X0, y = b.y0 - DISC_Y0;
+    return x * m.dx >= MOVED_PX * std::abs(m.dx) && y * m.dy >= MOVED_PX * std::abs(m.dy) && (m.dx != 0 || x == 0) &&
+           (m.dy != 0 || y == 0);
+}
+
+// Holds the key until the disc has moved, and expects it moved that way only.
+void moves_the_disc(ProgramStart &s, const DiscMove &m)
+{
+    WindowShot moved = s.hold_keys_until(
+        {m.key},
+        [&](const WindowShot &p) {
+            const Box b = green_box(p);
+            return !b.empty() && (std::abs(b.x0 - DISC_X0) >= MOVED_PX || std::abs(b.y0 - DISC_Y0) >= MOVED_PX);
+        },
+        INPUT_MS);
+    const Box b = green_box(moved);
+    ASSERT_TRUE(!b.empty() && (std::abs(b.x0 - DISC_X0) >= MOVED_PX || std::abs(b.y0 - DISC_Y0) >= MOVED_PX))
+        << m.name << " was not taken: the player's disc never moved (last picture in "
+        << s.keep_picture(moved, "moved") << ")";
+    s.input_seen();
+    EXPECT_TRUE(disc_moved(b, m)) << m.name << " moved the disc to (" << b.x0 << ", " << b.y0 << "), from (" << DISC_X0
+                                  << ", " << DISC_Y0 << "): the wrong way";
+}
+
+// W, A, S and D move the disc up, left, down and right.
+void w_moves_the_disc_up(ProgramStart &s)
+{
+    moves_the_disc(s, {XK_w, "W", 0, -1});
+}
+void a_moves_the_disc_left(ProgramStart &s)
+{
+    moves_the_disc(s, {XK_a, "A", -1, 0});
+}
+void s_moves_the_disc_down(ProgramStart &s)
+{
+    moves_the_disc(s, {XK_s, "S", 0, 1});
+}
+void d_moves_the_disc_right(ProgramStart &s)
+{
+    moves_the_disc(s, {XK_d, "D", 1, 0});
+}
+
+// Quit: the program ends with status 0.
+void quit_ends_it(ProgramStart &s)
+{
+    s.end_with_escape();
+}
+
 } // namespace
 
 // The game's programs, each with its first picture and its input.
 const std::vector<CheckedProgram> CHECKED_PROGRAMS = {
     {"skirmish", "skirmish_r", prepare_walled, skirmish_walled_first_picture, "D", skirmish_d_moves_the_disc},
     {"skirmish", "skirmish", prepare_open, skirmish_open_first_picture, "D", skirmish_d_moves_the_disc},
+};
+
+// Every control of the programs and its effect (the walled arena's fire is the finger on its canvas).
+const std::vector<ControlCheck> CONTROL_CHECKS = {
+    {"skirmish_r", "W", "up", XK_w, "the disc moves up", w_moves_the_disc_up},
+    {"skirmish_r", "A", "left", XK_a, "the disc moves left", a_moves_the_disc_left},
+    {"skirmish_r", "S", "down", XK_s, "the disc moves down", s_moves_the_disc_down},
+    {"skirmish_r", "D", "right", XK_d, "the disc moves right", d_moves_the_disc_right},
+    {"skirmish_r", "Quit", "back", XK_Escape, "the program ends with status 0", quit_ends_it},
+    {"skirmish", "W", "up", XK_w, "the disc moves up", w_moves_the_disc_up},
+    {"skirmish", "A", "left", XK_a, "the disc moves left", a_moves_the_disc_left},
+    {"skirmish", "S", "down", XK_s, "the disc moves down", s_moves_the_disc_down},
+    {"skirmish", "D", "right", XK_d, "the disc moves right", d_moves_the_disc_right},
+    {"skirmish", "Quit", "back", XK_Escape, "the program ends with status 0", quit_ends_it},
 };

@@ -117,10 +117,60 @@ void turret_right_turns_the_barrel(ProgramStart &s)
     EXPECT_LE(a, 30) << "the barrel turned to " << a << " steps: anticlockwise, not clockwise";
 }
 
+// Holds Left until the barrel has turned, and expects it to have turned anticlockwise.
+void left_turns_the_barrel(ProgramStart &s)
+{
+    WindowShot turned = s.hold_keys_until(
+        {XK_Left}, [](const WindowShot &p) { return barrel_angle(p) > 0; }, INPUT_MS);
+    int a = barrel_angle(turned);
+    ASSERT_GT(a, 0) << "Left was not taken: the barrel never turned (last picture in "
+                    << s.keep_picture(turned, "left") << ")";
+    s.input_seen();
+    EXPECT_GE(a, ANGULO_PASSOS - 30) << "the barrel turned to " << a << " steps: clockwise, not anticlockwise";
+}
+
+// A shot flies out of the barrel pointing right: white pixels beyond the barrel's end, near its row.
+const int SHOT_FROM_X = 380, SHOT_ROW_SPAN = 8;
+const Rgb SHOT_WHITE{255, 255, 255};
+
+// True when a shot shows to the right of the barrel, on its row.
+bool shot_right_of_the_barrel(const WindowShot &p)
+{
+    return p.count(SHOT_WHITE, SHOT_FROM_X, 240 - SHOT_ROW_SPAN, p.w, 240 + SHOT_ROW_SPAN + 1) > 0;
+}
+
+// Holds Fire until a shot flies out of the barrel, which still points right.
+void fire_fires_a_shot(ProgramStart &s)
+{
+    WindowShot fired = s.hold_keys_until({XK_space}, shot_right_of_the_barrel, INPUT_MS);
+    ASSERT_TRUE(shot_right_of_the_barrel(fired)) << "Fire was not taken: no shot left the barrel (last picture in "
+                                                 << s.keep_picture(fired, "fire") << ")";
+    s.input_seen();
+    EXPECT_TRUE(turret_points_right(fired)) << "the barrel turned: something other than a shot came";
+}
+
+// Quit: the program ends with status 0.
+void quit_ends_it(ProgramStart &s)
+{
+    s.end_with_escape();
+}
+
 } // namespace
 
 // The game's programs, each with its first picture and its input.
 const std::vector<CheckedProgram> CHECKED_PROGRAMS = {
     {"turret", "turret", prepare_frames, turret_first_picture, "Right", turret_right_turns_the_barrel},
     {"turret", "turret_r", prepare_frames, turret_first_picture, "Right", turret_right_turns_the_barrel},
+};
+
+// Every control of the programs and its effect.
+const std::vector<ControlCheck> CONTROL_CHECKS = {
+    {"turret", "◀", "left", XK_Left, "the barrel turns anticlockwise", left_turns_the_barrel},
+    {"turret", "▶", "right", XK_Right, "the barrel turns clockwise", turret_right_turns_the_barrel},
+    {"turret", "Fire", "a", XK_space, "a shot flies out of the barrel", fire_fires_a_shot},
+    {"turret", "Quit", "back", XK_Escape, "the program ends with status 0", quit_ends_it},
+    {"turret_r", "◀", "left", XK_Left, "the barrel turns anticlockwise", left_turns_the_barrel},
+    {"turret_r", "▶", "right", XK_Right, "the barrel turns clockwise", turret_right_turns_the_barrel},
+    {"turret_r", "Fire", "a", XK_space, "a shot flies out of the barrel", fire_fires_a_shot},
+    {"turret_r", "Quit", "back", XK_Escape, "the program ends with status 0", quit_ends_it},
 };

@@ -16,8 +16,8 @@ var WebPagePlatform = {
     frameDue: true,     // an animation frame passed since the last picture
     frameRequested: false,
     sleeper: null,      // the sleep under way: {wake, timeout, frame, input}
-    channel: null,      // the message channel that turns take
-    turnCallbacks: [],
+    channel: null,      // the message channel that new tasks come from
+    newTaskCallbacks: [],
     context: null,
     image: null,
     SHOWN_TIMES: 4096,  // the times of the last pictures shown that the counters keep
@@ -35,16 +35,16 @@ var WebPagePlatform = {
       return Module.arcadeStats;
     },
 
-    // Calls f in a task of its own, with no timer nesting (a timeout set there is not clamped).
-    turn: function(f) {
+    // Calls f in a new task of its own, with no timer nesting (a timeout set there is not clamped).
+    inNewTask: function(f) {
       if (!WebPage.channel) {
         WebPage.channel = new MessageChannel();
         WebPage.channel.port1.onmessage = function() {
-          var f = WebPage.turnCallbacks.shift();
+          var f = WebPage.newTaskCallbacks.shift();
           if (f) f();
         };
       }
-      WebPage.turnCallbacks.push(f);
+      WebPage.newTaskCallbacks.push(f);
       WebPage.channel.port2.postMessage(0);
     },
 
@@ -111,7 +111,9 @@ var WebPagePlatform = {
   web_page_start: function() {
     var canvas = Module.canvas;
     // main returns after it has slept, long after the page called it: its status then ends the
-    // program as an exit would.
+    // program as an exit would. A failure after it slept (a trap, or an error thrown by the page's
+    // side while the program runs) ends it as an abort does: nothing of it runs again, and the page
+    // says what happened and stops its input.
     addOnPostRun(function() {
       if (!Asyncify.currData) return;
       Asyncify.whenDone().then(function(status) {
@@ -120,6 +122,10 @@ var WebPagePlatform = {
         } catch (e) {
           if (!(e instanceof ExitStatus)) throw e;  // the way an exit leaves the program's code
         }
+      }, function(error) {
+        ABORT = true;
+        EXITSTATUS = 1;
+        if (Module.onAbort) Module.onAbort(error);
       });
     });
     // A canvas the page reads back is kept in memory: the picture goes there whole at each
@@ -253,7 +259,7 @@ var WebPagePlatform = {
       };
       WebPage.sleeper = s;
       if (wakeAtInput && WebPage.queue.length) {
-        WebPage.turn(s.wake);
+        WebPage.inNewTask(s.wake);
         return;
       }
       if (wakeAtFrame) WebPage.askFrame();
@@ -262,9 +268,9 @@ var WebPagePlatform = {
       if (ms > 0) ms = Math.ceil(ms);
       // Timeouts set within timeouts are stretched to UNSTRETCHED_MS at least: a shorter one is set
       // from a task of its own.
-      if (ms === 0) WebPage.turn(s.wake);
+      if (ms === 0) WebPage.inNewTask(s.wake);
       else if (ms >= WebPage.UNSTRETCHED_MS) s.timeout = setTimeout(s.wake, ms);
-      else if (ms > 0) WebPage.turn(function() {
+      else if (ms > 0) WebPage.inNewTask(function() {
         if (!s.done) s.timeout = setTimeout(s.wake, ms);
       });
     });

@@ -16,7 +16,10 @@
 //                         standing still, right after the canvas's first picture that is not
 //                         all black), touch (a phone's context: touch and a mobile viewport), pad
 //                         (a scripted gamepad, see touch_and_pad.mjs, connected once the document is
-//                         parsed). Answers once the page's document is parsed (WebKit: loaded).
+//                         parsed), breakcontext (the canvas's context asked with options, as the
+//                         program asks at its start, cannot be had: an error thrown in the
+//                         program before it ever slept), breakpictures (see `break pictures`).
+//                         Answers once the page's document is parsed (WebKit: loaded).
 //   shot                  the canvas's pixels: "W H RUNS", the runs of pixels (see shot())
 //   click SELECTOR        the left mouse button pressed and released at the middle of the first
 //                         element the CSS selector picks
@@ -30,6 +33,8 @@
 //   pointer-out           the pointer to a place of the page outside the canvas
 //   control down|up CODE  a finger put on (at its middle) or lifted from the shown on-screen
 //                         control of the KeyboardEvent.code (`#stage .control[data-code=CODE]`)
+//   control-label down|up LABEL  a finger put on (at its middle) or lifted from the shown
+//                         on-screen control whose text is LABEL (Fire, ▲), whatever key it gives
 //   finger down|move X Y  a finger put on, or moved to, game pixel (X, Y) of the canvas
 //   finger up             that finger lifted
 //   fingers cancel        every finger down cancelled at once (touchcancel)
@@ -39,6 +44,8 @@
 //                         (up, down, left, right: the d-pad; a: the bottom face; back)
 //   pad axis N V          the pad's axis N set to V (-1 to 1)
 //   pad button N V        the pad's button N set to value V (0 to 1; pressed above a half)
+//   break pictures        from now on a picture put on a canvas throws an error instead, in the
+//                         program that puts it (a failure in play)
 //   status                the page's visible text, on one line
 //   text SELECTOR         the visible text of the elements the CSS selector picks, " | " between
 //   errors                the console's errors so far (and the page's uncaught ones), " | " between
@@ -168,6 +175,8 @@ async function open(w, h, flags, where) {
   if (flags.includes('nowasm')) await p.addInitScript(() => { delete globalThis.WebAssembly; });
   abortWasm = flags.includes('abortwasm');
   if (flags.includes('stillatpicture')) await p.addInitScript(hideAtFirstPicture);
+  await p.addInitScript(breakCanvas, flags.includes('breakcontext'));
+  if (flags.includes('breakpictures')) await p.addInitScript(() => { window.arcadeBreakPictures = true; });
   if (flags.includes('pad')) await addScriptedPad(p);
   await p.goto(`http://127.0.0.1:${port}/${where}`);
   if (flags.includes('pad')) await connectPad(p);
@@ -209,6 +218,19 @@ async function middleOf(selector, what, scroll = false) {
   }, [selector, scroll]);
   if (!r) throw new Error(`the page has no ${what} (${selector})`);
   if (!r.shown) throw new Error(`the page's ${what} is not shown`);
+  return r;
+}
+
+// The middle of the shown control whose text is the label, in CSS pixels.
+async function labelledControlMiddle(label) {
+  const r = await current().evaluate((l) => {
+    const control = [...document.querySelectorAll('#stage .control')].find((e) => e.textContent.trim() === l);
+    if (!control) return null;
+    const b = control.getBoundingClientRect();
+    return { x: b.left + b.width / 2, y: b.top + b.height / 2, shown: b.width > 0 && b.height > 0 };
+  }, label);
+  if (!r) throw new Error(`the page has no on-screen control labelled ${label}`);
+  if (!r.shown) throw new Error(`the page's control labelled ${label} is not shown`);
   return r;
 }
 
@@ -266,6 +288,21 @@ function hideAtFirstPicture() {
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
       document.dispatchEvent(new Event('visibilitychange'));
     });
+  };
+}
+
+// In the page before its scripts: the canvas's context asked with options throws, and, once
+// window.arcadeBreakPictures is set, so does putting a picture on a canvas.
+function breakCanvas(context) {
+  const get = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, options) {
+    if (context && options) throw new Error('the test broke the canvas');
+    return get.call(this, kind, options);
+  };
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    if (window.arcadeBreakPictures) throw new Error('the test broke the pictures');
+    return put.apply(this, args);
   };
 }
 
@@ -427,6 +464,13 @@ async function run(line) {
       else await fingerDown(`control ${code}`, await controlMiddle(code));
       return '';
     }
+    case 'control-label': {
+      const [dir, ...words] = rest;
+      const label = words.join(' ');
+      if (dir === 'up') await fingerUp(`control labelled ${label}`);
+      else await fingerDown(`control labelled ${label}`, await labelledControlMiddle(label));
+      return '';
+    }
     case 'finger': {
       if (rest[0] === 'up') {
         await fingerUp('canvas');
@@ -441,6 +485,10 @@ async function run(line) {
     case 'fingers':
       fingers = new Set();
       await current().fingersCancel();
+      return '';
+    case 'break':
+      if (rest[0] !== 'pictures') throw new Error(`nothing called ${rest[0]} to break`);
+      await current().evaluate(() => { window.arcadeBreakPictures = true; });
       return '';
     case 'pad-key': return padKey(rest[0] === 'down', rest[1]);
     case 'pad': return padSet(rest[0], Number(rest[1]), Number(rest[2]));

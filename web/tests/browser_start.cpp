@@ -49,10 +49,12 @@ BridgeAnswer BrowserStart::ask(const std::string &command)
 void BrowserStart::launch(PageFault fault, bool still_at_first_picture)
 {
     launched();
-    std::string flags = fault == PageFault::no_webassembly ? "nowasm"
-                        : fault == PageFault::wasm_aborted ? "abortwasm"
-                        : still_at_first_picture                ? "stillatpicture"
-                                                                : "";
+    std::string flags = fault == PageFault::no_webassembly    ? "nowasm"
+                        : fault == PageFault::wasm_aborted    ? "abortwasm"
+                        : fault == PageFault::context_broken  ? "breakcontext"
+                        : fault == PageFault::pictures_broken ? "breakpictures"
+                        : still_at_first_picture              ? "stillatpicture"
+                                                              : "";
     if (input_ != InputMode::keyboard)
         flags += std::string(flags.empty() ? "" : ",") + (input_ == InputMode::touch ? "touch" : "pad");
     std::ostringstream command;
@@ -230,14 +232,62 @@ std::string BrowserStart::key_code(KeySym key)
     }
 }
 
-// A key on the keyboard, a finger on its control, or its button on the pad.
+namespace {
+
+// The pad's parts in the standard mapping: the button of each, and for a direction the left stick's
+// axis and its sign.
+struct PadPart {
+    const char *name;
+    int button, axis, sign;
+};
+const PadPart PAD_PARTS[] = {{"up", 12, 1, -1},  {"down", 13, 1, 1}, {"left", 14, 0, -1},
+                             {"right", 15, 0, 1}, {"a", 0, -1, 0},    {"back", 8, -1, 0}};
+
+} // namespace
+
+// Keeps the controls, which press the keys from now on.
+void BrowserStart::use_controls(const std::vector<ControlCheck> &controls)
+{
+    controls_ = controls;
+}
+
+// The stick's axis when it is asked for and free (or held by this key), else the part's button.
+void BrowserStart::press_pad_part(KeySym key, const std::string &part, bool down)
+{
+    for (const PadPart &p : PAD_PARTS) {
+        if (part != p.name)
+            continue;
+        if (input_ == InputMode::stick && p.axis >= 0 &&
+            (stick_holder_[p.axis] == key || (down && stick_holder_[p.axis] == 0))) {
+            stick_holder_[p.axis] = down ? key : 0;
+            ask("pad axis " + std::to_string(p.axis) + " " + std::to_string(down ? p.sign : 0));
+        } else {
+            ask("pad button " + std::to_string(p.button) + (down ? " 1" : " 0"));
+        }
+        return;
+    }
+    ADD_FAILURE() << "the pad has no part \"" << part << "\"";
+}
+
+// A key on the keyboard, a finger on its control, or its button on the pad; by its control's
+// label and pad part when the controls are in use.
 void BrowserStart::press(KeySym key, bool down)
 {
     const char *dir = down ? " down " : " up ";
+    if (input_ != InputMode::keyboard)
+        for (const ControlCheck &c : controls_)
+            if (c.key == key) {
+                if (input_ == InputMode::touch)
+                    ask("control-label" + std::string(dir) + c.label);
+                else
+                    press_pad_part(key, c.pad, down);
+                return;
+            }
     switch (input_) {
     case InputMode::keyboard: ask("key" + std::string(dir) + key_name(key)); break;
     case InputMode::touch: ask("control" + std::string(dir) + key_code(key)); break;
-    case InputMode::pad: ask("pad-key" + std::string(dir) + key_code(key)); break;
+    case InputMode::pad:
+    case InputMode::stick: ask("pad-key" + std::string(dir) + key_code(key)); break;
     }
 }
 
@@ -361,7 +411,7 @@ void BrowserStart::end_with_escape()
     const bool over = wait_until([&] { return ended(&status); }, ESCAPE_END_MS);
     press(XK_Escape, false);
     ended_after(now_s() - pressed);
-    const char *quit = input_ == InputMode::touch ? "The Quit control" : input_ == InputMode::pad ? "The pad's Back" : "Escape";
+    const char *quit = input_ == InputMode::touch ? "The Quit control" : input_ != InputMode::keyboard ? "The pad's Back" : "Escape";
     ASSERT_TRUE(over) << quit << " did not end " << program_ << " within " << ESCAPE_END_MS
                       << " ms: the page never said \"" << program_ << " ended (exit status N)\"; it says: "
                       << this->status();

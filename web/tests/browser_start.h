@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "browser_bridge.h"
+#include "game_checks.h"
 
-// A way the page is made to fail, or none.
-enum class PageFault { none, no_webassembly, wasm_aborted };
+// A way the page is made to fail, or none: no WebAssembly, its file not loaded, the canvas's
+// context not had at the program's start, no picture put on the canvas.
+enum class PageFault { none, no_webassembly, wasm_aborted, context_broken, pictures_broken };
 
 // Where the keys come from: the keyboard; fingers on the on-screen controls of a phone's page
-// (and on the canvas, where the page makes a touch there move the pointer); or the buttons of a
-// scripted gamepad that stand for the controls.
-enum class InputMode { keyboard, touch, pad };
+// (and on the canvas, where the page makes a touch there move the pointer); the buttons of a
+// scripted gamepad that stand for the controls; or that pad's left stick for the directions (one
+// on each of its axes, the others by their buttons).
+enum class InputMode { keyboard, touch, pad, stick };
 
 // A program's page opened in a fresh page of the bridge's browser.
 class BrowserStart : public ProgramStart {
@@ -71,6 +74,10 @@ public:
     bool ended(int *status);
     // The canvas's CSS scale: its shown width over its own (0 when it cannot be read).
     double canvas_scale();
+    // From now on the keys are pressed as a player finds them, by the controls that stand for them:
+    // a finger on the shown control of its label, the pad's part (the stick's direction where
+    // asked), whatever key the page gives them. Keys the controls do not name go as before.
+    void use_controls(const std::vector<ControlCheck> &controls);
     // A command to the bridge for this page, failing the test (non-fatally) when it is not carried out.
     BridgeAnswer ask(const std::string &command);
 
@@ -88,6 +95,9 @@ private:
     // Presses or lets go of the key as the input mode does: on the keyboard, by a finger on its
     // control, or by its button on the pad.
     void press(KeySym key, bool down);
+    // Presses or lets go of the pad's part (up, down, left, right, a, back) for the key: the left
+    // stick for a direction when asked and its axis is free, else the part's button.
+    void press_pad_part(KeySym key, const std::string &part, bool down);
     // True when a touch on the canvas moves the pointer (the page's data-canvas-touch "point").
     bool touch_points();
     // Lifts the finger on the canvas, if one is down.
@@ -102,4 +112,6 @@ private:
     InputMode input_;
     int touch_points_ = -1;          // touch_points() once read: 1 or 0, -1 before
     bool canvas_finger_ = false;     // a finger is down on the canvas
+    std::vector<ControlCheck> controls_; // the controls that press the keys, when asked
+    KeySym stick_holder_[2] = {0, 0};    // the key holding the left stick's x and y axes, or 0
 };

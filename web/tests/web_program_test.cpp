@@ -228,6 +228,51 @@ TEST_P(WebProgramTest, TheTouchControlsAndAPadGiveTheInputAndQuitEndsIt)
     }
 }
 
+// The ways a player presses a program's controls: a finger on the phone page's control of its label,
+// the pad's button for it, and the pad's left stick for a direction.
+const InputWay CONTROL_WAYS[] = {
+    {"a finger on the phone page's control", InputMode::touch, BrowserStart::PHONE_W, BrowserStart::PHONE_H},
+    {"the pad's button", InputMode::pad, SMALL_VIEWPORT_W, SMALL_VIEWPORT_H},
+    {"the pad's left stick", InputMode::stick, SMALL_VIEWPORT_W, SMALL_VIEWPORT_H},
+};
+
+// True when the pad's part is a direction, which the left stick gives too.
+bool direction(const std::string &pad)
+{
+    return pad == "up" || pad == "down" || pad == "left" || pad == "right";
+}
+
+// Every control of the program, pressed as a player would (a finger on the control of its label, the
+// pad's button for it, the pad's stick for a direction), has its effect in the game as the game's
+// checks write it: whatever key the page gives it, a control that gives the wrong one fails.
+TEST_P(WebProgramTest, EveryControlHasItsEffectInTheGame)
+{
+    ASSERT_BRIDGE();
+    const CheckedProgram &p = GetParam();
+    std::vector<ControlCheck> controls;
+    for (const ControlCheck &c : CONTROL_CHECKS)
+        if (p.program == std::string(c.program))
+            controls.push_back(c);
+    ASSERT_FALSE(controls.empty()) << p.program << " has no controls checked";
+    p.prepare();
+    for (const ControlCheck &c : controls)
+        for (const InputWay &way : CONTROL_WAYS) {
+            if (way.input == InputMode::stick && !direction(c.pad))
+                continue;
+            SCOPED_TRACE(std::string(p.program) + ".html, " + c.label + " by " + way.name + " (pad: " + c.pad +
+                         "): " + c.effect);
+            BrowserStart s(*environment->bridge, p.program, way.viewport_w, way.viewport_h, way.input);
+            s.use_controls(controls);
+            ASSERT_NO_FATAL_FAILURE(s.launch(PageFault::none, p.still_at_first_picture));
+            ASSERT_NO_FATAL_FAILURE(p.first_picture(s));
+            c.check(s);
+            int status;
+            if (!s.ended(&status))
+                s.end_with_escape();
+            EXPECT_EQ(s.console_errors(), "") << "the page logged errors";
+        }
+}
+
 // The links of the site's list to a program's page: its picture, its name and its Play link.
 const char *const LIST_LINKS[] = {"li > a", "h2 a", "a.play-link"};
 
@@ -305,6 +350,87 @@ TEST_P(WebProgramTest, APageThatCannotRunItsProgramSaysWhy)
         EXPECT_NE(failure.find(program), std::string::npos) << "the message does not name " << program << ": " << failure;
         EXPECT_NE(failure.find(c.words), std::string::npos)
             << "the message does not say \"" << c.words << "\": " << failure;
+    }
+}
+
+// When a program fails: the page made to fail, whether it fails in play (the pictures broken once
+// the first has shown), and the words of the error it must tell.
+struct TrapCase {
+    const char *when;
+    PageFault fault;
+    bool in_play;
+    const char *error;
+};
+
+const TrapCase TRAP_CASES[] = {
+    {"at its start, before it ever slept", PageFault::context_broken, false, "the test broke the canvas"},
+    {"at its first picture", PageFault::pictures_broken, false, "the test broke the pictures"},
+    {"in play", PageFault::none, true, "the test broke the pictures"},
+};
+
+// True when the page shows one of its on-screen controls.
+const char *const CONTROL_SHOWN =
+    "[...document.querySelectorAll('#stage .control')].some(e => e.getBoundingClientRect().width > 0)";
+
+// A program that fails at any time (an error thrown in it, as a trap is) ends as at its normal end:
+// the page says it stopped with the failure, in the error's words, no longer says it is playing,
+// has no on-screen controls and no input for the program left (the canvas out of the keyboard's
+// order), logs no error of its own, and offers "Play again", which plays again.
+TEST(WebFailure, AProgramThatFailsAtAnyTimeSaysSoEndsItsControlsAndOffersPlayAgain)
+{
+    ASSERT_BRIDGE();
+    const CheckedProgram &p = CHECKED_PROGRAMS.front();
+    p.prepare();
+    for (const TrapCase &c : TRAP_CASES) {
+        SCOPED_TRACE(std::string(p.program) + ".html on a phone, failing " + c.when);
+        BrowserStart s(*environment->bridge, p.program, BrowserStart::PHONE_W, BrowserStart::PHONE_H, InputMode::touch);
+        ASSERT_NO_FATAL_FAILURE(s.launch(c.fault, c.in_play && p.still_at_first_picture));
+        if (c.in_play) {
+            ASSERT_NO_FATAL_FAILURE(p.first_picture(s));
+            ASSERT_EQ(s.evaluate(CONTROL_SHOWN), "true") << "the controls did not show while the program ran";
+            s.ask("break pictures");
+            s.show_if_hidden();
+            s.ask("tap Enter"); // moon guard's title shows no new picture until play
+        }
+        std::string failure;
+        wait_until(
+            [&] {
+                failure = s.ask("text #message .failure").text;
+                return !failure.empty();
+            },
+            FAILURE_MS);
+        ASSERT_NE(failure, "") << "no failure came on the page within " << FAILURE_MS << " ms; it says: " << s.status();
+        EXPECT_NE(failure.find(std::string(p.program) + " stopped with a failure"), std::string::npos)
+            << "the message does not say that " << p.program << " stopped with a failure: " << failure;
+        EXPECT_NE(failure.find(c.error), std::string::npos) << "the message does not tell the error (\"" << c.error
+                                                            << "\"): " << failure;
+        EXPECT_EQ(s.status().find("Escape ends it"), std::string::npos)
+            << "the page still says the program plays: " << s.status();
+        EXPECT_EQ(s.evaluate(CONTROL_SHOWN), "false") << "the on-screen controls are still shown";
+        EXPECT_EQ(s.evaluate(std::string(CANVAS) + ".hasAttribute('tabindex')"), "false")
+            << "the canvas still takes the keys";
+        EXPECT_EQ(s.evaluate("document.documentElement.classList.contains('running')"), "false")
+            << "the page is still marked running";
+        EXPECT_EQ(s.evaluate("document.activeElement && document.activeElement.textContent"), "\"Play again\"")
+            << "\"Play again\" is not offered with the focus";
+        EXPECT_EQ(s.ask("text #message .choices a").text, "Back to the list") << "the list is not offered";
+        EXPECT_EQ(s.console_errors(), "") << "the page logged errors";
+        if (c.in_play) {
+            s.ask("click #message .choices button");
+            // The failed page keeps its last picture: the page loaded again is the one running.
+            ASSERT_TRUE(wait_until(
+                [&] {
+                    // Asked of the bridge itself: an answer lost to the page's navigation is no failure.
+                    const BridgeAnswer a = environment->bridge->ask("eval document.documentElement.classList.contains('running')");
+                    return a.ok && a.text == "true";
+                },
+                FAILURE_MS))
+                << "\"Play again\" did not load the page again within " << FAILURE_MS << " ms; it says: " << s.status();
+            ASSERT_NO_FATAL_FAILURE(p.first_picture(s)) << "\"Play again\" did not play again";
+            if (p.still_at_first_picture)
+                s.set_hidden(true); // the page played again stands still at its first picture, hidden
+            s.end_with_escape();
+        }
     }
 }
 

@@ -54,7 +54,7 @@ static int web_sys_desktop_color_depth(void)
 /* Gives the page a turn. */
 static void web_sys_yield_timeslice(void)
 {
-   _web_turn();
+   _web_yield();
 }
 
 SYSTEM_DRIVER system_web =

@@ -190,19 +190,19 @@ void _web_pump(void)
    }
 }
 
-/* A turn of the page with no sleep, for a program already entered. */
-static void turn(void)
+/* Gives the page a turn with no sleep, for a program already entered. */
+static void give_turn(void)
 {
    show_screen();
    page_sleep(0, FALSE, FALSE);
    _web_pump();
 }
 
-/* A turn of the page with no sleep. */
-void _web_turn(void)
+/* The program yields: the page gets a turn with no sleep. */
+void _web_yield(void)
 {
    _web_enter();
-   turn();
+   give_turn();
 }
 
 /* Counts the picture; a loop that has given the page no turn for a while gets one. */
@@ -215,7 +215,7 @@ void _web_picture_shown(void)
    ticks_to_poll = 0;
    picture_pending = TRUE;
    if (web_page_clock() - last_turn >= LONGEST_WITHOUT_TURN_MS)
-      turn();
+      give_turn();
 }
 
 /* Sleeps until input, the next tick or (with a changed screen) the next frame, or a while. */
@@ -243,7 +243,7 @@ void _web_poll(void)
    else
       wait_for_input();
    if (web_page_clock() - last_turn >= LONGEST_WITHOUT_TURN_MS)
-      turn();
+      give_turn();
    else
       _web_pump();
    poll_or_tick_pending = TRUE;

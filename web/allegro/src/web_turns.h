@@ -38,8 +38,8 @@ struct web_mark {
 void _web_enter(void);
 /* Hands the program the input, then the timer's ticks, that came since the last turn. */
 void _web_pump(void);
-/* Gives the page one turn without sleeping. */
-void _web_turn(void);
+/* The program yields (rest(0)): gives the page one turn without sleeping. */
+void _web_yield(void);
 /* The program copied a finished picture to the screen. */
 void _web_picture_shown(void);
 /* The program polls the keyboard. */
@@ -56,5 +56,11 @@ void _web_mark(struct web_mark *mark);
 int _web_seen_since(const struct web_mark *mark);
 /* Forgets what the turns learnt, as at the start of a program. */
 void _web_turns_reset(void);
+
+/* The waits the turns offer the program, which alweb.h declares for it. */
+/* Sleeps until `ms` milliseconds from now have passed, to within a fraction of a millisecond. */
+void web_wait_precisely(double ms);
+/* Sleeps until the page's next animation frame, where a changed screen goes on the canvas. */
+void web_wait_for_display(void);
 
 #endif

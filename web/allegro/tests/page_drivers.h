@@ -1,5 +1,6 @@
-/* The page's drivers and waits as the web build's platform header declares them, for building the
- * drivers natively against the system's Allegro; force-included into each driver's source. */
+/* The page's drivers as the web build's platform header declares them, for building the drivers
+ * natively against the system's Allegro; force-included into each driver's source. The waits come
+ * from web_turns.h. */
 
 #ifndef PAGE_DRIVERS_H
 #define PAGE_DRIVERS_H
@@ -21,11 +22,6 @@ extern MOUSE_DRIVER mouse_web;
 
 #define GFX_WEB                 AL_ID('W','E','B','G')
 extern GFX_DRIVER gfx_web;
-
-/* Sleeps until `ms` milliseconds from now have passed, to within a fraction of a millisecond. */
-void web_wait_precisely(double ms);
-/* Sleeps until the page's next animation frame. */
-void web_wait_for_display(void);
 
 #ifdef __cplusplus
 }

@@ -65,7 +65,7 @@ void no_lock(void *) {}
 // rest(0): the page's system driver gives the page a turn.
 void yield_to_page()
 {
-    _web_turn();
+    _web_yield();
 }
 
 // A row of a table names its test.
