@@ -185,7 +185,7 @@ async function openProgram(program, { width, height }, { touch = false, pads = n
     await page.addInitScript(recordCanvas);
     if (pads) await addScriptedPad(page, pads);
     await page.goto(`${served.url}${program}.html`);
-    await waitFor(page, `${program} running`, () => window.Module && Module.calledRun === true);
+    await waitFor(page, `${program} running`, () => window.Module && Module.arcadeStats !== undefined);
     if (pads) {
       for (let i = 0; i < pads.length; i++) await connectPad(page, i);
     }

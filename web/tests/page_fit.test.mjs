@@ -92,7 +92,7 @@ async function openProgram(context, program, firstPicture) {
   if (firstPicture) {
     await waitFor(page, `${program}'s first picture`, () => window.Module && Module.arcadeStats && Module.arcadeStats.shown > 0);
   } else {
-    await waitFor(page, `${program} running`, () => window.Module && Module.calledRun === true);
+    await waitFor(page, `${program} running`, () => window.Module && Module.arcadeStats !== undefined);
   }
   return page;
 }
