@@ -14,14 +14,6 @@ constexpr int SIGNAL_STATUS_BASE = 128;
 // The exit status Windows gives a program that Ctrl+C ended (STATUS_CONTROL_C_EXIT).
 constexpr int CONTROL_C_EXIT_STATUS = static_cast<int>(0xC000013Au);
 
-// The longest a wait lasts without looking for a termination request where requests come, in
-// milliseconds.
-constexpr unsigned int END_REQUEST_LOOK_MS = 20;
-
-// The longest a wait should last without looking for a termination request, in milliseconds:
-// END_REQUEST_LOOK_MS where requests come, and the whole wait where none can come.
-unsigned int end_request_look_ms();
-
 // Makes the platform's termination requests only note themselves. On Linux it also makes the loss
 // of the X connection print "<program>: lost the connection to the display" and end the program
 // with status 1, and marks the shared memory that the window's picture lives in to go with the

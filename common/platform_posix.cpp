@@ -59,12 +59,6 @@ void release_shared_memory_at_exit()
 
 } // namespace
 
-// Requests come from signals at any time.
-unsigned int end_request_look_ms()
-{
-    return END_REQUEST_LOOK_MS;
-}
-
 // Installs the request handlers and the lost-display handler.
 void install_end_request_handlers(const char *program)
 {

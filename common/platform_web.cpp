@@ -9,17 +9,9 @@
 
 #include <allegro.h>
 
-#include <climits>
-
 // Nothing asks a program on a page to end but the player's keys.
 void install_end_request_handlers(const char *)
 {
-}
-
-// No request ever comes, so a wait never breaks off to look for one.
-unsigned int end_request_look_ms()
-{
-    return UINT_MAX;
 }
 
 // The page is the display.

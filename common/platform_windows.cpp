@@ -46,12 +46,6 @@ static void remove_input_before_the_window()
     remove_mouse();
 }
 
-// Requests come from the console and the session at any time.
-unsigned int end_request_look_ms()
-{
-    return END_REQUEST_LOOK_MS;
-}
-
 // Installs the console handler and the session-end watch on the library's window, and puts the
 // input devices' removal ahead of the library's shut-down (handlers registered later run first).
 void install_end_request_handlers(const char *)

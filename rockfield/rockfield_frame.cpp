@@ -9,7 +9,6 @@
 
 #include "rockfield_draw.h"
 #include "rockfield_rules.h"
-#include "end_request.h"
 #include "tick_counter.h"
 
 std::atomic<int> ticks{0};
@@ -49,7 +48,7 @@ void hit_pause(const rockfield_calls &calls)
         long long left = end - calls.now();
         if (left <= 0)
             return;
-        calls.rest(static_cast<unsigned int>(std::min<long long>(left, end_request_look_ms())));
+        calls.rest(static_cast<unsigned int>(std::min<long long>(left, HIT_PAUSE_SLICE_MS)));
     }
 }
 

@@ -16,6 +16,9 @@ const int MAX_STEPS_PER_PASS = 256;
 // How long the game stands still after a hit, in milliseconds.
 const long long HIT_PAUSE_MS = 3000;
 
+// The longest single rest within the hit pause, so that a termination request is seen soon.
+const unsigned int HIT_PAUSE_SLICE_MS = 20;
+
 // Field steps counted by the timer and not yet run; never reset, not even for a new field.
 extern std::atomic<int> ticks;
 
@@ -41,7 +44,7 @@ enum class catch_up_end { caught_up, hit, leave };
 // MAX_STEPS_PER_PASS steps, dropping the ticks still pending.
 catch_up_end catch_up(const rockfield_calls &calls);
 
-// Stands still for HIT_PAUSE_MS by the clock, resting at most end_request_look_ms() at a time, so
+// Stands still for HIT_PAUSE_MS by the clock, resting at most HIT_PAUSE_SLICE_MS at a time, so
 // that a rest that oversleeps does not lengthen the pause; ends early only on a termination
 // request, not on Escape.
 void hit_pause(const rockfield_calls &calls);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "end_request.h"
 #include "field_fixture.h"
 #include "rockfield_draw.h"
 #include "rockfield_frame.h"
@@ -143,7 +142,7 @@ TEST_F(HitPause, StandsStillThreeSecondsByTheClockInShortRestsUnlessAskedToEnd)
         hit_pause(calls);
         EXPECT_EQ(clock, c.ends_at);
         EXPECT_EQ(rests, c.rests);
-        EXPECT_LE(longest, end_request_look_ms());
+        EXPECT_LE(longest, HIT_PAUSE_SLICE_MS);
     }
 }
 
