@@ -78,32 +78,6 @@ static inline int to_canvas_bytes(const uint32_t *source, uint32_t *out, int n, 
    return differs != 0;
 }
 
-/* The library's default 32-bit layout, which is already the canvas's (red in the lowest byte, blue
- * in the third), turned into the canvas's bytes two pixels at a time: only the alpha bytes are
- * set. The whole picture is converted at every frame; this halves that work. True when any of
- * them changed. */
-#if DEFAULT_RGB_R_SHIFT_32 != 0 || DEFAULT_RGB_G_SHIFT_32 != 8 || DEFAULT_RGB_B_SHIFT_32 != 16
-#error "the default 32-bit layout is not the canvas's"
-#endif
-static int default_to_canvas_bytes(const uint32_t *source, uint32_t *out, int n)
-{
-   const uint64_t ALPHA = 0xFF000000FF000000ull;
-   uint64_t differs = 0;
-   int i;
-   for (i = 0; i + 1 < n; i += 2) {
-      uint64_t p, old;
-      memcpy(&p, source + i, sizeof p);
-      memcpy(&old, out + i, sizeof old);
-      p |= ALPHA;
-      differs |= old ^ p;
-      memcpy(out + i, &p, sizeof p);
-   }
-   if (i < n && to_canvas_bytes(source + i, out + i, n - i, DEFAULT_RGB_R_SHIFT_32, DEFAULT_RGB_G_SHIFT_32,
-                                DEFAULT_RGB_B_SHIFT_32))
-      differs = 1;
-   return differs != 0;
-}
-
 /* The screen as the canvas's bytes (red, green, blue, alpha in memory order); true when they
  * differ from the picture already on the canvas. */
 static int convert_screen(void)
@@ -136,7 +110,8 @@ static int convert_screen(void)
    }
    /* The library's default layout gets a loop of its own, with its shifts known. */
    if (r_shift == DEFAULT_RGB_R_SHIFT_32 && g_shift == DEFAULT_RGB_G_SHIFT_32 && b_shift == DEFAULT_RGB_B_SHIFT_32)
-      return default_to_canvas_bytes(source, out, w * h);
+      return to_canvas_bytes(source, out, w * h, DEFAULT_RGB_R_SHIFT_32, DEFAULT_RGB_G_SHIFT_32,
+                             DEFAULT_RGB_B_SHIFT_32);
    return to_canvas_bytes(source, out, w * h, r_shift, g_shift, b_shift);
 }
 
