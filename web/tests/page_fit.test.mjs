@@ -276,12 +276,18 @@ const FEWEST_LINE_PIXELS = 20;
 // The game's share on each screen, density and orientation, and in fullscreen, for the table.
 const shares = [];
 
+// The address of the program's own script, <program>-<hash>.js (not the page's scripts, which are
+// named by their content too).
+function programScript(program) {
+  return new RegExp(`/${program}-[0-9a-f]+\\.js$`);
+}
+
 // Opens the program's page in the context with its program's script left empty: the page lays
 // itself out by itself, before and while its program runs (which never touches the canvas's size),
 // so that the many screens are tried quickly; the contexts above run the programs.
 async function openPage(context, program) {
   const page = await context.newPage();
-  await page.route(/\/[a-z_]+-[0-9a-f]+\.js$/, (route) => route.fulfill({ contentType: 'text/javascript', body: '' }));
+  await page.route(programScript(program), (route) => route.fulfill({ contentType: 'text/javascript', body: '' }));
   await page.goto(`${served.url}${program}.html`, { waitUntil: 'load', timeout: WAIT_MS });
   return page;
 }
@@ -446,7 +452,7 @@ for (const orientation of ORIENTATIONS) {
       for (const program of programPerGame()) {
         const page = await context.newPage();
         await (await context.newCDPSession(page)).send('Emulation.setSafeAreaInsetsOverride', { insets });
-        await page.route(/\/[a-z_]+-[0-9a-f]+\.js$/, (route) => route.fulfill({ contentType: 'text/javascript', body: '' }));
+        await page.route(programScript(program), (route) => route.fulfill({ contentType: 'text/javascript', body: '' }));
         await page.goto(`${served.url}${program}.html`, { waitUntil: 'load', timeout: WAIT_MS });
         const safe = { left: insets.left, top: insets.top, right: viewport.width - insets.right, bottom: viewport.height - insets.bottom };
         const m = await page.evaluate(measure);
