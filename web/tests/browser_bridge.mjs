@@ -81,8 +81,6 @@ const LOADED_POLL_MS = 50;
 const SHOT_CHUNK = 0x8000;
 // The site's service worker, which the server does not serve to the tests' pages.
 const SERVICE_WORKER = '/service-worker.js';
-// Where the server gives the page's test scripts, for an engine without init scripts.
-const HEAD_SCRIPT = '/arcade-test-head.js';
 
 // Standard output carries the answers alone: what the drivers' modules log goes to the errors.
 for (const level of ['log', 'info', 'warn', 'debug']) console[level] = (...args) => process.stderr.write(`${args.join(' ')}\n`);
@@ -133,11 +131,8 @@ function answerForTests(request, response, path) {
     response.end();
   } else if (abortWasm && path && path.endsWith('.wasm')) {
     response.destroy();
-  } else if (path === HEAD_SCRIPT) {
-    response.writeHead(200, { 'Content-Type': 'text/javascript; charset=utf-8', 'Cache-Control': 'no-store' });
-    response.end(headScripts.source());
   } else {
-    return false;
+    return headScripts.answer(path, response);
   }
   return true;
 }
@@ -521,8 +516,7 @@ async function finish(code) {
 let port = 0;
 try {
   // An engine without init scripts has its test scripts put first in each page's head.
-  const headHtml = engineName === 'webkit' ? () => `<script src="${HEAD_SCRIPT}"></script>` : null;
-  port = (await serveSite(site, 0, { answer: answerForTests, headHtml })).port;
+  port = (await serveSite(site, 0, { answer: answerForTests, headHtml: HeadScripts.headHtml(engineName) })).port;
   engine = await within(ENGINE_START_MS, `${engineName}'s start`, launchEngine(engineName, { headScripts }));
 } catch (e) {
   answer(false, `the browser or the server could not start: ${e.message}`);

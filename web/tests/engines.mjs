@@ -93,6 +93,9 @@ function callSource(fn, arg) {
   return `(${fn.toString()})(${arg === undefined ? '' : JSON.stringify(arg)});`;
 }
 
+// Where the site's server serves the head's test scripts.
+const HEAD_SCRIPT_PATH = '/arcade-test-head.js';
+
 // The scripts an engine without init scripts has the site's server put at the start of each HTML
 // page's <head>, in order; set anew for each page.
 export class HeadScripts {
@@ -104,6 +107,21 @@ export class HeadScripts {
   // The scripts' source, one after another, each in its own try so that one failing spares the rest.
   source() {
     return this.scripts.map((s) => `try { ${s} } catch (e) { console.error('test script: ' + e); }`).join('\n');
+  }
+
+  // For the site's server (its headHtml option): the tag that puts the scripts first in each page's
+  // head, for an engine that needs it (one without init scripts), or null.
+  static headHtml(engineName) {
+    return engineName === 'webkit' ? () => `<script src="${HEAD_SCRIPT_PATH}"></script>` : null;
+  }
+
+  // For the site's server (its answer option): answers the request for the scripts and returns true,
+  // or returns false for any other.
+  answer(path, response) {
+    if (path !== HEAD_SCRIPT_PATH) return false;
+    response.writeHead(200, { 'Content-Type': 'text/javascript; charset=utf-8', 'Cache-Control': 'no-store' });
+    response.end(this.source());
+    return true;
   }
 }
 

@@ -56,9 +56,7 @@ const STICK_DRIFT = 0.15;
 const STICK_AIM = 0.6;
 // The animation frames (pad polls) let pass for a stick's value to have been read many times.
 const POLLS = 20;
-// The server's path of the test scripts an engine without init scripts gets in each page's head,
-// and the service worker the tests keep from the pages.
-const HEAD_SCRIPT = '/arcade-test-head.js';
+// The service worker the tests keep from the pages.
 const SERVICE_WORKER = '/service-worker.js';
 
 const build = process.env.ARCADE_WEB_BUILD;
@@ -112,18 +110,14 @@ function answerForTests(request, response, path) {
   if (path === SERVICE_WORKER) {
     response.writeHead(404, { 'Content-Type': 'text/plain' });
     response.end('no service worker in the tests\n');
-  } else if (path === HEAD_SCRIPT) {
-    response.writeHead(200, { 'Content-Type': 'text/javascript; charset=utf-8', 'Cache-Control': 'no-store' });
-    response.end(headScripts.source());
   } else {
-    return false;
+    return headScripts.answer(path, response);
   }
   return true;
 }
 
 before(async () => {
-  const headHtml = ENGINE === 'webkit' ? () => `<script src="${HEAD_SCRIPT}"></script>` : null;
-  served = await serveSite(site, 0, { answer: answerForTests, headHtml });
+  served = await serveSite(site, 0, { answer: answerForTests, headHtml: HeadScripts.headHtml(ENGINE) });
   engine = await launchEngine(ENGINE, { headScripts });
 });
 

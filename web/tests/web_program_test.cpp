@@ -328,6 +328,19 @@ TEST_P(WebProgramTest, ATapOfEscapeThatTheProgramCouldNotSeeHeldStillEndsIt)
     EXPECT_EQ(s.console_errors(), "") << "the page logged errors";
 }
 
+// The page's failure message once one has come, within FAILURE_MS; empty when none came.
+std::string failure_message(BrowserStart &s)
+{
+    std::string failure;
+    wait_until(
+        [&] {
+            failure = s.ask("text #message .failure").text;
+            return !failure.empty();
+        },
+        FAILURE_MS);
+    return failure;
+}
+
 // A page that cannot run its program says so in its message area, in words that name the
 // program and the failure, instead of leaving a blank canvas.
 TEST_P(WebProgramTest, APageThatCannotRunItsProgramSaysWhy)
@@ -338,13 +351,7 @@ TEST_P(WebProgramTest, APageThatCannotRunItsProgramSaysWhy)
         SCOPED_TRACE(c.name);
         BrowserStart s(*environment->bridge, program);
         ASSERT_NO_FATAL_FAILURE(s.launch(c.fault));
-        std::string failure;
-        wait_until(
-            [&] {
-                failure = s.ask("text #message .failure").text;
-                return !failure.empty();
-            },
-            FAILURE_MS);
+        const std::string failure = failure_message(s);
         ASSERT_NE(failure, "") << "no failure message came within " << FAILURE_MS << " ms; the page says: "
                                << s.status();
         EXPECT_NE(failure.find(program), std::string::npos) << "the message does not name " << program << ": " << failure;
@@ -392,13 +399,7 @@ TEST(WebFailure, AProgramThatFailsAtAnyTimeSaysSoEndsItsControlsAndOffersPlayAga
             s.show_if_hidden();
             s.ask("tap Enter"); // moon guard's title shows no new picture until play
         }
-        std::string failure;
-        wait_until(
-            [&] {
-                failure = s.ask("text #message .failure").text;
-                return !failure.empty();
-            },
-            FAILURE_MS);
+        const std::string failure = failure_message(s);
         ASSERT_NE(failure, "") << "no failure came on the page within " << FAILURE_MS << " ms; it says: " << s.status();
         EXPECT_NE(failure.find(std::string(p.program) + " stopped with a failure"), std::string::npos)
             << "the message does not say that " << p.program << " stopped with a failure: " << failure;
