@@ -117,10 +117,11 @@ void skirmish_open_first_picture(ProgramStart &s)
     expect_opening(s, open_opening());
 }
 
-// Holds D until the disc has moved right of the middle, on its row.
+// Holds D until the disc has moved right of the middle, on its row; where the program can stand
+// still, D is pressed while it stands, so that no time passes in play between the opening seen and D.
 void skirmish_d_moves_the_disc(ProgramStart &s)
 {
-    WindowShot moved = s.hold_keys_until(
+    WindowShot moved = s.hold_keys_from_a_standstill_until(
         {XK_d},
         [](const WindowShot &p) {
             Box b = green_box(p);
@@ -128,8 +129,10 @@ void skirmish_d_moves_the_disc(ProgramStart &s)
         },
         INPUT_MS);
     Box b = green_box(moved);
-    ASSERT_TRUE(!b.empty() && b.x0 > 310) << "D was not taken: the player's disc never moved right (last picture in "
-                                          << s.keep_picture(moved, "moved") << ")";
+    ASSERT_TRUE(!b.empty() && b.x0 > 310)
+        << "D was not taken: the player's disc never moved right"
+        << (b.empty() ? ", and is gone: the player was lost before it moved" : "") << " (last picture in "
+        << s.keep_picture(moved, "moved") << ")";
     s.input_seen();
     EXPECT_EQ(b.y0, 230) << "the disc left its row";
     EXPECT_EQ(b.y1, 250) << "the disc left its row";
