@@ -238,6 +238,19 @@ async function checkCopy(profile, scope, host, marks, when) {
   }
 }
 
+// Waits until the update checks of the scope's worker that the offline visits asked for (each page
+// registers the worker, which asks for one) have ended, so that none of them finds a new build
+// before the visit meant to: a check asked for now runs after those, and fails with the host gone.
+async function settleUpdateChecks(profile, scope) {
+  const page = await visit(profile, scope);
+  const outcome = await within(STATE_MS, `the update checks of ${scope}'s worker ending`, page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return registration.update().then(() => 'a new worker found', (error) => `failed (${error.name})`);
+  }));
+  assert.match(outcome, /^failed/, `an update check of ${scope}'s worker with the host gone`);
+  await page.close();
+}
+
 // Serves copies of the site as the host has them; resolves to { served, copies: [{ scope, folder }] }.
 async function serveCopies(outside, host, port = 0) {
   const mounts = {};
@@ -279,6 +292,7 @@ for (const host of HOSTS) {
 
       // A new build of the last copy at the same address.
       const { scope, folder } = copies.at(-1);
+      await settleUpdateChecks(profile, scope);
       const oldCache = cacheOf(scope, folder);
       makeNewBuild(folder);
       const newCache = cacheOf(scope, folder);
@@ -287,8 +301,9 @@ for (const host of HOSTS) {
       assert.equal(served.port, port, 'the host came back at another port');
       await profile.setOffline(false);
       const finding = await visit(profile, scope);
-      assert.deepEqual(await listShown(finding), { programs: listedPrograms(), imagesLoaded: true, ...oldMarks, errors: [] },
-        'the visit that finds the new build');
+      const found = await listShown(finding);
+      assert.deepEqual(found, { programs: listedPrograms(), imagesLoaded: true, ...oldMarks, errors: [] },
+        `the visit that finds the new build; the worker and caches then: ${JSON.stringify(await workerState(finding))}`);
       await untilWorker(finding, 'the new build kept beside the old one, its worker waiting', {
         active: 'activated', waiting: 'installed', controlled: true,
         caches: { ...expected, [newCache]: siteFiles(folder) } });
