@@ -101,6 +101,23 @@ function needs(...abilities) {
   return reason ? { skip: `${ENGINE} cannot: ${reason}` } : {};
 }
 
+// Why the page cannot see a focus move between its elements, or null when it can: a focus moved
+// off the canvas and back must blur the element left. WebKitGTK 2.54's automated window, which the
+// system never gives the focus, tells no element of it.
+function focusMovesUnseen(page) {
+  return page.evaluate(() => {
+    const screen = document.getElementById('screen');
+    const probe = document.createElement('button');
+    document.body.appendChild(probe);
+    let blurred = false;
+    probe.focus();
+    probe.addEventListener('blur', () => { blurred = true; }, { once: true });
+    screen.focus();
+    probe.remove();
+    return blurred ? null : 'a focus moved between two of its elements blurs neither (its window never has the focus)';
+  });
+}
+
 let engine = null;
 let served = null;
 const headScripts = new HeadScripts();
@@ -331,16 +348,18 @@ const LET_GOS = [
   { name: 'the touch cancelled', lose: (page) => page.fingersCancel(), needs: ['cancel'] },
   { name: 'the page hidden', lose: (page) => hidePage(page) },
   { name: 'the window blurred', lose: (page) => page.evaluate(() => window.dispatchEvent(new Event('blur'))) },
-  { name: 'the focus moved off the canvas', lose: (page) => page.evaluate(() => {
+  { name: 'the focus moved off the canvas', focus: true, lose: (page) => page.evaluate(() => {
     const other = document.createElement('button');
     document.body.appendChild(other);
     other.focus();
   }) },
 ];
 
-for (const { name, lose, needs: abilities = [] } of LET_GOS) {
-  test(`${TRIED_PROGRAM}'s page on a phone: a control's key is let go with ${name}`, needs(...abilities), async () => {
+for (const { name, lose, focus, needs: abilities = [] } of LET_GOS) {
+  test(`${TRIED_PROGRAM}'s page on a phone: a control's key is let go with ${name}`, needs(...abilities), async (t) => {
     await withProgram(TRIED_PROGRAM, PHONE_VIEWPORTS[0], { touch: true }, async (page) => {
+      const unseen = focus && await focusMovesUnseen(page);
+      if (unseen) return t.skip(`${ENGINE} cannot: ${unseen}`);
       await fingerTo(page, FIRST_CODE, FIRST_CODE);
       await waitForKey(page, `the keydown of ${FIRST_CODE}`, `keydown ${FIRST_CODE}`);
       await lose(page);
@@ -411,8 +430,10 @@ const HOLDS = [
 ];
 
 for (const { name, steps, seen: expected } of HOLDS) {
-  test(`${TRIED_PROGRAM}'s page on a phone: ${name}`, async () => {
+  test(`${TRIED_PROGRAM}'s page on a phone: ${name}`, async (t) => {
     await withProgram(TRIED_PROGRAM, PHONE_VIEWPORTS[0], { touch: true }, async (page) => {
+      const unseen = steps.includes(focusAway) && await focusMovesUnseen(page);
+      if (unseen) return t.skip(`${ENGINE} cannot: ${unseen}`);
       let count = 0;
       for (const step of steps) {
         await step.run(page);
