@@ -283,14 +283,15 @@ var WebPagePlatform = {
   },
 
   web_page_present__deps: ['$WebPage'],
-  web_page_present: function(rgba, w, h) {
+  web_page_present: function(rgba, w, h, top, rows) {
     // The image reads the program's memory in place; it is made again when that memory grew
-    // (a new buffer) or the picture moved.
+    // (a new buffer) or the picture moved. Only the rows given go on the canvas, so that the
+    // browser paints again only what changed.
     var data = WebPage.image && WebPage.image.data;
     if (!data || data.buffer !== HEAPU8.buffer || data.byteOffset !== rgba || WebPage.image.width !== w ||
         WebPage.image.height !== h)
       WebPage.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h);
-    WebPage.context.putImageData(WebPage.image, 0, 0);
+    WebPage.context.putImageData(WebPage.image, 0, 0, 0, top, w, rows);
     WebPage.frameDue = false;
     WebPage.askFrame();
   },

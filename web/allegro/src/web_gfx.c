@@ -61,26 +61,35 @@ static int converted_shift(int shift)
    return shift == 0 ? 0 : (shift <= 8 ? 8 : 16);
 }
 
-/* Turns n pixels with the colour fields at these shifts into the canvas's bytes (the page is
- * little-endian: red in the lowest byte, alpha in the highest); true when any of them changed. */
-static inline int to_canvas_bytes(const uint32_t *source, uint32_t *out, int n, int r_shift, int g_shift,
-                                  int b_shift)
+/* Turns h rows of w pixels with the colour fields at these shifts into the canvas's bytes (the page
+ * is little-endian: red in the lowest byte, alpha in the highest); notes in *top and *bottom the
+ * first and last rows that changed (*bottom below *top when none did). */
+static inline void to_canvas_bytes(const uint32_t *source, uint32_t *out, int w, int h, int r_shift,
+                                   int g_shift, int b_shift, int *top, int *bottom)
 {
-   uint32_t differs = 0;
-   int i;
-   for (i = 0; i < n; i++) {
-      uint32_t p = source[i];
-      uint32_t rgba = ((p >> r_shift) & 0xFF) | (((p >> g_shift) & 0xFF) << 8) | (((p >> b_shift) & 0xFF) << 16) |
-                      0xFF000000u;
-      differs |= out[i] ^ rgba;
-      out[i] = rgba;
+   int x, y;
+   *top = h;
+   *bottom = -1;
+   for (y = 0; y < h; y++, source += w, out += w) {
+      uint32_t differs = 0;
+      for (x = 0; x < w; x++) {
+         uint32_t p = source[x];
+         uint32_t rgba = ((p >> r_shift) & 0xFF) | (((p >> g_shift) & 0xFF) << 8) |
+                         (((p >> b_shift) & 0xFF) << 16) | 0xFF000000u;
+         differs |= out[x] ^ rgba;
+         out[x] = rgba;
+      }
+      if (differs) {
+         if (*top > y)
+            *top = y;
+         *bottom = y;
+      }
    }
-   return differs != 0;
 }
 
-/* The screen as the canvas's bytes (red, green, blue, alpha in memory order); true when they
- * differ from the picture already on the canvas. */
-static int convert_screen(void)
+/* The screen as the canvas's bytes (red, green, blue, alpha in memory order); notes in *top and
+ * *bottom the first and last rows that differ from the picture already on the canvas. */
+static void convert_screen(int *top, int *bottom)
 {
    int depth = bitmap_color_depth(web_screen);
    int w = web_screen->w, h = web_screen->h;
@@ -110,9 +119,10 @@ static int convert_screen(void)
    }
    /* The library's default layout gets a loop of its own, with its shifts known. */
    if (r_shift == DEFAULT_RGB_R_SHIFT_32 && g_shift == DEFAULT_RGB_G_SHIFT_32 && b_shift == DEFAULT_RGB_B_SHIFT_32)
-      return to_canvas_bytes(source, out, w * h, DEFAULT_RGB_R_SHIFT_32, DEFAULT_RGB_G_SHIFT_32,
-                             DEFAULT_RGB_B_SHIFT_32);
-   return to_canvas_bytes(source, out, w * h, r_shift, g_shift, b_shift);
+      to_canvas_bytes(source, out, w, h, DEFAULT_RGB_R_SHIFT_32, DEFAULT_RGB_G_SHIFT_32, DEFAULT_RGB_B_SHIFT_32, top,
+                      bottom);
+   else
+      to_canvas_bytes(source, out, w, h, r_shift, g_shift, b_shift, top, bottom);
 }
 
 /* True when the screen changed since it was last put on the canvas. */
@@ -121,17 +131,23 @@ static int screen_changed(void)
    return web_screen && screen_dirty;
 }
 
-/* Puts a changed screen on the canvas once an animation frame has passed, unless it is the
- * picture the canvas already shows; true when it put one there. */
+/* Puts the rows of a changed screen that differ from the canvas there once an animation frame has
+ * passed (the whole screen the first time); true when it put any there. */
 static int show_screen(void)
 {
+   int top, bottom;
    if (!screen_changed() || !web_page_frame_due())
       return FALSE;
    screen_dirty = FALSE;
-   if (!convert_screen() && canvas_filled)
+   convert_screen(&top, &bottom);
+   if (!canvas_filled) {
+      top = 0;
+      bottom = web_screen->h - 1;
+   }
+   else if (bottom < top)
       return FALSE;
    canvas_filled = TRUE;
-   web_page_present(canvas_pixels, web_screen->w, web_screen->h);
+   web_page_present(canvas_pixels, web_screen->w, web_screen->h, top, bottom - top + 1);
    web_page_count(WEB_COUNT_PRESENTS, 1);
    return TRUE;
 }

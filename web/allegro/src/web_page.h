@@ -18,8 +18,9 @@ double web_page_clock(void);
 void web_page_sleep(double ms, int wake_at_frame, int wake_at_input);
 /* True once an animation frame has passed since the last picture was put on the canvas. */
 int web_page_frame_due(void);
-/* Puts w x h pixels of red, green, blue and alpha bytes on the canvas. */
-void web_page_present(const unsigned char *rgba, int w, int h);
+/* Puts the rows top to top + rows - 1 of a picture of w x h pixels of red, green, blue and alpha
+ * bytes on the canvas. */
+void web_page_present(const unsigned char *rgba, int w, int h, int top, int rows);
 /* Takes the oldest input event into event[0..3] (its kind and values); 0 when there is none. */
 int web_page_next_event(int *event);
 /* Tells the page which key a KeyboardEvent.code names. */

@@ -103,15 +103,21 @@ int web_page_frame_due(void)
     return page.last_present < 0 || frame_of(page.now) > frame_of(page.last_present);
 }
 
-// Notes a picture put on the canvas, which takes its scripted time.
-void web_page_present(const unsigned char *rgba, int w, int h)
+// Notes the rows of a picture put on the canvas, which takes its scripted time; the rest of the
+// canvas keeps what it had.
+void web_page_present(const unsigned char *rgba, int w, int h, int top, int rows)
 {
     EXPECT_NE(rgba, nullptr);
     EXPECT_GT(w * h, 0);
+    EXPECT_TRUE(top >= 0 && rows > 0 && top + rows <= h) << "rows " << top << " to " << top + rows - 1 << " of " << h;
+    const size_t row_bytes = static_cast<size_t>(w) * 4;
     page.presents++;
     page.last_present = page.now;
     page.now += page.present_ms;
-    page.canvas.assign(rgba, rgba + static_cast<size_t>(w) * h * 4);
+    page.put_top = top;
+    page.put_rows = rows;
+    page.canvas.resize(row_bytes * h);
+    std::copy(rgba + row_bytes * top, rgba + row_bytes * (top + rows), page.canvas.begin() + row_bytes * top);
 }
 
 // Takes the oldest event come in.

@@ -50,7 +50,8 @@ struct FakePage {
     long reads_since_sleep = 0;
     int counts[PAGE_COUNTERS] = {}; // by WEB_COUNT_...
     int presents = 0;
-    std::vector<unsigned char> canvas; // the bytes last put on the canvas
+    std::vector<unsigned char> canvas; // the canvas's bytes: each picture's rows put there over the last's
+    int put_top = -1, put_rows = 0;    // the rows the last picture put there
     double last_present = -1;      // below 0: nothing put on the canvas yet
     std::string doing;             // set by the test before each step of its program
 

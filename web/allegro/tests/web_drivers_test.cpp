@@ -651,6 +651,8 @@ TEST_P(TheCanvas, ShowsTheClearedRectangleOverTheEarlierPicture)
     show_picture();
     web_wait_for_display();
     ASSERT_EQ(page.presents, 1) << "the first picture never reached the canvas";
+    EXPECT_EQ(page.put_top, 0) << "the first picture goes on the canvas whole";
+    EXPECT_EQ(page.put_rows, CANVAS_H) << "the first picture goes on the canvas whole";
     BITMAP *target = c.on_screen ? screen : picture;
     set_clip_rect(target, c.x1, c.y1, c.x2, c.y2);
     clear_to_color(target, makecol(CLEARED[0], CLEARED[1], CLEARED[2]));
@@ -659,6 +661,8 @@ TEST_P(TheCanvas, ShowsTheClearedRectangleOverTheEarlierPicture)
     web_wait_for_display();
     ASSERT_EQ(page.presents, 2) << "the cleared screen never reached the canvas";
     ASSERT_EQ(page.canvas.size(), static_cast<size_t>(CANVAS_W * CANVAS_H * 4));
+    EXPECT_EQ(page.put_top, c.y1) << "the canvas is painted again from the first changed row";
+    EXPECT_EQ(page.put_rows, c.y2 - c.y1 + 1) << "the canvas is painted again down to the last changed row";
     int wrong = 0;
     for (int y = 0; y < CANVAS_H; y++) {
         for (int x = 0; x < CANVAS_W; x++) {
