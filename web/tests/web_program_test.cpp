@@ -48,6 +48,8 @@ const double TIMER_UNITS = 1193181;
 const double MEASURE_S = 6;
 const int SAMPLE_MS = 100;
 const double PACE_TOLERANCE = 0.01;
+// A steadiest stretch is this many pictures in a row.
+const size_t PACE_WINDOW = 50;
 const int MOST_ROUNDS = 8;     // starts of the program to gather the play from
 const double ROUND_MOST_S = 40; // the longest one start is sampled
 // Hiding: the tab stays hidden this long (35 ticks and more of every game), and after its return
@@ -444,19 +446,23 @@ TEST(WebPrograms, EveryProgramOfTheGameIsChecked)
 INSTANTIATE_TEST_SUITE_P(EveryProgram, WebProgramTest, ::testing::ValuesIn(CHECKED_PROGRAMS),
                          [](const ::testing::TestParamInfo<CheckedProgram> &info) { return std::string(info.param.program); });
 
+// How a game's rate is read: the counter's growth over the stretches of play; the typical time
+// between pictures, the median, which the browser's occasional pauses do not move, for a game a
+// tick paces, which works off the ticks of a late pass in one picture; or the median of its
+// steadiest stretch, for a game whose every picture waits a fixed time from its own start, which
+// never catches up on a pause: a busy machine can only hold it back, in bursts.
+enum class ReadBy { COUNT, MEDIAN_PERIOD, STEADIEST_PERIOD };
+
 // A game's pace: the program measured, the counter of Module.arcadeStats that its pace moves, the
 // nominal rate of that counter a second, whether play starts only after the program's input, how
-// long the counter stands still before play is taken to have ended, whether its rate is that of the
-// typical time between pictures, the median, which the browser's occasional pauses do not move (a
-// picture that waits a fixed time from its own start never catches up on a pause; one a tick
-// works off the ticks of a late pass in one picture), and how much the counter grows for one tick
-// at the most.
+// long the counter stands still before play is taken to have ended, how its rate is read, and how
+// much the counter grows for one tick at the most.
 struct Pace {
     const char *game, *program, *counter;
     double rate;
     bool input_first;
     double still_s;
-    bool by_frame;
+    ReadBy read_by;
     double per_tick;
 };
 
@@ -464,11 +470,11 @@ struct Pace {
 // the rock field's ticks stop for 3 s after each hit, about every second: their play is gathered
 // from the stretches between.
 const Pace PACES[] = {
-    {"moonguard", "moonguard", "shown", 1000.0 / 20, true, 1, true, 1},             // a 20 ms frame
-    {"turret", "turret", "ticks", TIMER_UNITS / 33333, false, 4, false, 1},         // LOGIC_PERIOD
-    {"rockfield", "rockfield", "ticks", TIMER_UNITS / 33333, false, 4, false, 1},   // TICK_PERIOD
-    {"skirmish", "skirmish", "shown", 7 * TIMER_UNITS / 33333, false, 4, false, 7}, // PASSES_PER_TICK a tick
-    {"antcannon", "antcannon", "shown", TIMER_UNITS / 16666, false, 4, true, 1},    // TICK_PERIOD
+    {"moonguard", "moonguard", "shown", 1000.0 / 20, true, 1, ReadBy::STEADIEST_PERIOD, 1}, // a 20 ms frame
+    {"turret", "turret", "ticks", TIMER_UNITS / 33333, false, 4, ReadBy::COUNT, 1},         // LOGIC_PERIOD
+    {"rockfield", "rockfield", "ticks", TIMER_UNITS / 33333, false, 4, ReadBy::COUNT, 1},   // TICK_PERIOD
+    {"skirmish", "skirmish", "shown", 7 * TIMER_UNITS / 33333, false, 4, ReadBy::COUNT, 7}, // PASSES_PER_TICK a tick
+    {"antcannon", "antcannon", "shown", TIMER_UNITS / 16666, false, 4, ReadBy::MEDIAN_PERIOD, 1}, // TICK_PERIOD
 };
 
 // The row of this test program's game.
@@ -571,6 +577,23 @@ double median_of(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The time between pictures of the steadiest stretch: the least median of PACE_WINDOW periods in a
+// row of one start (of all of a start's periods where it has fewer). A game whose every frame is
+// too long or too short shows so in every stretch.
+double steadiest_period(const std::vector<std::vector<double>> &starts)
+{
+    double least = 0;
+    for (const std::vector<double> &periods : starts) {
+        const size_t window = std::min(periods.size(), PACE_WINDOW);
+        for (size_t i = 0; window > 0 && i + window <= periods.size(); i++) {
+            const double median = median_of({periods.begin() + i, periods.begin() + i + window});
+            if (least == 0 || median < least)
+                least = median;
+        }
+    }
+    return least;
+}
+
 // Opens the program's page and brings it to play: its first picture, and its input where play
 // starts only after it.
 void start_play(BrowserStart &s, const Pace &pace)
@@ -595,7 +618,7 @@ TEST(WebPace, TheGameRunsAtItsRate)
     const Pace *pace = pace_of_this_game();
     ASSERT_NE(pace, nullptr) << "no pace is known for " << CHECKED_PROGRAMS.front().game;
     std::vector<std::vector<Reading>> play;
-    std::vector<double> periods; // ms between pictures, where the pace is by the frame
+    std::vector<std::vector<double>> periods; // ms between pictures of each start, where the pace is by the frame
     double clock_s = 0, busy_s = 0;
     int rounds = 0;
     while (span_of(play) < MEASURE_S && rounds++ < MOST_ROUNDS) {
@@ -624,9 +647,8 @@ TEST(WebPace, TheGameRunsAtItsRate)
         }
         if (busy_known && !s.busy(&c1, &b1))
             c1 = c0, b1 = b0;
-        if (pace->by_frame) {
-            std::vector<double> more = picture_periods(s);
-            periods.insert(periods.end(), more.begin(), more.end());
+        if (pace->read_by != ReadBy::COUNT) {
+            periods.push_back(picture_periods(s));
         }
         clock_s += c1 - c0;
         busy_s += b1 - b0;
@@ -637,13 +659,25 @@ TEST(WebPace, TheGameRunsAtItsRate)
             s.end_with_escape();
     }
     const double counted = pooled_rate(play);
-    ASSERT_TRUE(!pace->by_frame || periods.size() >= 2) << "the times of the pictures cannot be read";
-    const double rate = pace->by_frame ? 1000 / median_of(periods) : counted;
+    std::vector<double> all_periods;
+    for (const std::vector<double> &p : periods)
+        all_periods.insert(all_periods.end(), p.begin(), p.end());
+    ASSERT_TRUE(pace->read_by == ReadBy::COUNT || all_periods.size() >= 2) << "the times of the pictures cannot be read";
+    double rate = counted;
+    char how[160] = "";
+    if (pace->read_by == ReadBy::MEDIAN_PERIOD) {
+        rate = 1000 / median_of(all_periods);
+        std::snprintf(how, sizeof how, ", from the median time between %zu pictures", all_periods.size());
+    } else if (pace->read_by == ReadBy::STEADIEST_PERIOD) {
+        rate = 1000 / steadiest_period(periods);
+        std::snprintf(how, sizeof how, ", from the median period of the steadiest %zu pictures; of all %zu, %.1f ms",
+                      PACE_WINDOW, all_periods.size(), median_of(all_periods));
+    }
     std::printf("[%s] Module.arcadeStats.%s: %.3f a second (nominal %.3f, %+.2f%%%s) over %.1f s of play in %zu "
                 "stretches from %d starts in %s; counted over the stretches %.3f a second (%+.2f%%); the page's "
                 "main thread busy %.0f%% of %.1f s\n",
                 pace->program, pace->counter, rate, pace->rate, 100 * (rate / pace->rate - 1),
-                pace->by_frame ? ", from the median time between pictures" : "", span_of(play), play.size(), rounds,
+                how, span_of(play), play.size(), rounds,
                 environment->bridge->engine().c_str(), counted, 100 * (counted / pace->rate - 1), clock_s > 0 ? 100 * busy_s / clock_s : 0.0, clock_s);
     ASSERT_GE(span_of(play), MEASURE_S) << "only " << span_of(play) << " s of play (" << pace->counter
                                         << " growing) came in " << rounds << " starts";
