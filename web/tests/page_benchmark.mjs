@@ -8,7 +8,9 @@
 // Play is measured once the browser has compiled the program's busy code with its optimizing
 // compiler, which takes about a second of play; until then the page is busier, and that first
 // second after the first picture is measured on its own. The rock field's play is its second
-// field, after the pause that follows the first hit.
+// field, after the pause that follows the first hit, and its pause the one after the second. The
+// waiting states are measured once the page's service worker has kept the site, whose fetches
+// follow the page's load.
 //
 // Each program is measured twice: as the machine runs it, and with Chromium's CPU throttled
 // THROTTLE_RATE times, as on a phone, where the waiting screens may keep the main thread busy
@@ -217,6 +219,15 @@ async function touchToPicture(browser, port) {
   return times;
 }
 
+// Waits until the page's service worker has kept the site and runs, so that its fetches in the
+// background, begun at the page's load, are not measured as the program's waiting; fails after
+// STATE_MS.
+async function untilOfflineCopyKept(p) {
+  const kept = await p.page.evaluate((ms) => Promise.race([navigator.serviceWorker.ready.then(() => true),
+    new Promise((done) => setTimeout(() => done(false), ms))]), STATE_MS);
+  if (!kept) throw new Error(`the offline copy never came: no service worker ran within ${STATE_MS} ms`);
+}
+
 // Moon guard's frames shown since the n-th picture: their count and mean length in ms, without the
 // gaps of more than two frames (the title's, game over's).
 async function framesSince(p, n) {
@@ -239,6 +250,7 @@ async function measure(browser, port, { program, game }, mode) {
   row.firstMs = p.firstMs;
   try {
     if (game === 'moonguard') {
+      await untilOfflineCopyKept(p);
       row.states.push(['title', await busyShare(p, measureMs)]);
       const before = await counter(p, 'shown');
       await p.page.keyboard.down('Enter');
@@ -253,10 +265,12 @@ async function measure(browser, port, { program, game }, mode) {
     } else if (game === 'rockfield') {
       const untilHit = async () => (await p.page.evaluate(() => performance.now() - Module.arcadeStats.lastShownAt)) > STILL_MS;
       row.states.push(['first field', await busyShare(p, measureMs, untilHit)]);
-      await untilStill(p, 'shown', 'the pause after a hit');
-      row.states.push(['hit pause', await busyShare(p, Math.min(measureMs, HIT_PAUSE_MS - STILL_MS - PAUSE_MARGIN_MS))]);
+      await untilStill(p, 'shown', 'the pause after the first hit');
+      await untilOfflineCopyKept(p);
       await untilGrown(p, 'shown', 2, 'the second field');
       row.states.push([play, await busyShare(p, measureMs, untilHit)]);
+      await untilStill(p, 'shown', 'the pause after the second hit');
+      row.states.push(['hit pause', await busyShare(p, Math.min(measureMs, HIT_PAUSE_MS - STILL_MS - PAUSE_MARGIN_MS))]);
     } else {
       row.states.push(['first second', await busyShare(p, WARM_UP_MS)]);
       row.states.push([play, await busyShare(p, measureMs)]);
@@ -267,6 +281,7 @@ async function measure(browser, port, { program, game }, mode) {
   }
   const h = await openPage(browser, port, program, mode);
   try {
+    await untilOfflineCopyKept(h);
     await h.page.evaluate(() => {
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
