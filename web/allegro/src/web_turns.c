@@ -6,10 +6,9 @@
  *   handed over since then and no tick has run that the program has not polled for. It sleeps until
  *   input comes, the timer's next tick is due or (with a changed screen) the next animation frame,
  *   POLL_WAIT_MOST_MS at most;
- * - in a rest, which sleeps until its time is up, putting a changed screen on the canvas at the
- *   animation frames; a short rest, as a loop waiting for its timer takes, sleeps until the timer's
- *   next tick or input comes (SHORTEST_REST_MS when no timer runs); rest_callback calls its
- *   callback between sleeps that end at input, a frame or the time;
+ * - in a rest, which sleeps until its time is up (SHORTEST_REST_MS at least, unless the next tick
+ *   is sooner), putting a changed screen on the canvas at the animation frames; rest_callback calls
+ *   its callback between sleeps that end at input, a frame or the time;
  * - in a precise wait, which sleeps until a margin before its end and then watches the clock; the
  *   margin is learnt from how late the page's timed wake-ups came. It puts the screen on the canvas
  *   only while the time that takes (learnt from the last pictures put there: a browser may take
@@ -39,7 +38,7 @@
 /* A poll that waits sleeps at most this long, then lets the program look again. Input, a tick and
  * the page shown again wake it sooner, and each wake costs the page a turn of the program. */
 #define POLL_WAIT_MOST_MS 250.0
-/* A shorter rest sleeps until the timer's next tick or input, or this long when no timer runs. */
+/* A shorter rest sleeps this long, or until the next tick when that is sooner. */
 #define SHORTEST_REST_MS 4.0
 /* Sleeps are taken in steps of at most this long. */
 #define LONGEST_SLEEP_MS 100.0
@@ -178,19 +177,17 @@ void _web_enter(void)
    }
 }
 
-/* The input first, so that a tick handed over with it sees it; returns how many input events it
- * handed over. */
-int _web_pump(void)
+/* The input first, so that a tick handed over with it sees it. */
+void _web_pump(void)
 {
-   int calls, events = web_parts.take_input ? web_parts.take_input() : 0;
-   if (events > 0)
+   int calls;
+   if (web_parts.take_input && web_parts.take_input() > 0)
       input_since_poll = TRUE;
    calls = web_parts.run_timer ? web_parts.run_timer() : 0;
    if (calls > 0) {
       poll_or_tick_pending = TRUE;
       ticks_to_poll = MIN(ticks_to_poll + (unsigned int)calls, TICKS_TO_POLL_MOST);
    }
-   return MAX(events, 0);
 }
 
 /* Gives the page a turn with no sleep, for a program already entered. */
@@ -284,26 +281,8 @@ void _web_sleep_until(double deadline, int precise)
    _web_pump();
 }
 
-/* Sleeps until the timer's next tick, putting a changed screen on the canvas at each animation
- * frame; input handed over ends it once `earliest` has passed. */
-static void sleep_until_tick_or_input(double next, double earliest)
-{
-   double deadline = MAX(next, earliest);
-   for (;;) {
-      double left;
-      show_screen();
-      left = deadline - web_page_clock();
-      if (left <= 0)
-         break;
-      page_sleep(MIN(left, LONGEST_SLEEP_MS), screen_changed(), TRUE);
-      if (_web_pump() > 0)
-         deadline = MIN(deadline, earliest);
-   }
-}
-
-/* A rest: a sleep of at least `ms` (a short one until the next tick or input, or SHORTEST_REST_MS
- * when no timer runs), or the callback called between sleeps that end at input, a frame or the
- * time. */
+/* A rest: a sleep of at least `ms` (a short one until the next tick, SHORTEST_REST_MS at most),
+ * or the callback called between sleeps that end at input, a frame or the time. */
 void _web_rest(unsigned int ms, void (*callback)(void))
 {
    double now, deadline;
@@ -314,11 +293,9 @@ void _web_rest(unsigned int ms, void (*callback)(void))
    if (!callback) {
       if (ms < SHORTEST_REST_MS) {
          double next = next_tick();
-         if (next >= 0) {
-            sleep_until_tick_or_input(next, deadline);
-            return;
-         }
          deadline = now + SHORTEST_REST_MS;
+         if (next >= now && next < deadline)
+            deadline = MAX(next, now + ms);
       }
       _web_sleep_until(deadline, FALSE);
       return;

@@ -36,9 +36,8 @@ struct web_mark {
 
 /* The program calls into the drivers: first in every such call. */
 void _web_enter(void);
-/* Hands the program the input, then the timer's ticks, that came since the last turn; returns how
- * many input events it handed over. */
-int _web_pump(void);
+/* Hands the program the input, then the timer's ticks, that came since the last turn. */
+void _web_pump(void);
 /* The program yields (rest(0)): gives the page one turn without sleeping. */
 void _web_yield(void);
 /* The program copied a finished picture to the screen. */

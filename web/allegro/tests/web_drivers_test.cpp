@@ -394,32 +394,26 @@ TEST_P(APoll, SleepsOnlyWhenNothingCameSinceTheLast)
 
 INSTANTIATE_TEST_SUITE_P(Waits, APoll, ::testing::ValuesIn(WAITING_CASES), row_name<WaitingCase>);
 
-// A short rest sleeps until the timer's next tick, or until input comes (but never less than
-// asked), or SHORTEST_REST_MS when no timer runs; a longer one as long as asked, input or not.
+// A short rest sleeps SHORTEST_REST_MS, or until the timer's next tick when that comes sooner (but
+// never less than asked); a longer one as long as asked.
 struct RestCase {
     const char *id;
     unsigned int ms;
     long tick;              // the callback's period in timer units, 0: none
     double into_period;     // the program works this long after installing it before resting
-    double input_after;     // a key pressed this long into the rest, below 0: none
     double sleeps;
 };
 
 const RestCase REST_CASES[] = {
-    {"Rest1", 1, 0, 0, -1, SHORTEST_REST_MS},
-    {"Rest2", 2, 0, 0, -1, SHORTEST_REST_MS},
-    {"Rest3", 3, 0, 0, -1, SHORTEST_REST_MS},
-    {"Rest1TickFar", 1, MSEC_TO_TIMER(10), 1, -1, TICK_10_MS - 1},
-    {"Rest1TickSooner", 1, MSEC_TO_TIMER(10), 7, -1, TICK_10_MS - 7},
-    {"Rest2TickSooner", 2, MSEC_TO_TIMER(10), 7, -1, TICK_10_MS - 7},
-    {"Rest2TickSoonerThanAsked", 2, MSEC_TO_TIMER(10), 9, -1, 2},
-    {"Rest1TickOverdue", 1, MSEC_TO_TIMER(10), 12, -1, 1},
-    {"Rest1TickFarInputSooner", 1, MSEC_TO_TIMER(10), 1, 5, 5},
-    {"Rest2TickFarInputSoonerThanAsked", 2, MSEC_TO_TIMER(10), 1, 0.5, 2},
-    {"Rest1InputNoTimer", 1, 0, 0, 2, SHORTEST_REST_MS},
-    {"Rest5", 5, 0, 0, -1, 5},
-    {"Rest5TickSooner", 5, MSEC_TO_TIMER(10), 7, -1, 5},
-    {"Rest5InputSooner", 5, MSEC_TO_TIMER(10), 1, 2, 5},
+    {"Rest1", 1, 0, 0, SHORTEST_REST_MS},
+    {"Rest2", 2, 0, 0, SHORTEST_REST_MS},
+    {"Rest3", 3, 0, 0, SHORTEST_REST_MS},
+    {"Rest1TickFar", 1, MSEC_TO_TIMER(10), 3, SHORTEST_REST_MS},
+    {"Rest1TickSooner", 1, MSEC_TO_TIMER(10), 7, TICK_10_MS - 7},
+    {"Rest2TickSooner", 2, MSEC_TO_TIMER(10), 7, TICK_10_MS - 7},
+    {"Rest2TickSoonerThanAsked", 2, MSEC_TO_TIMER(10), 9, 2},
+    {"Rest5", 5, 0, 0, 5},
+    {"Rest5TickSooner", 5, MSEC_TO_TIMER(10), 7, 5},
 };
 
 class ARest : public PageDrivers, public ::testing::WithParamInterface<RestCase> {};
@@ -431,8 +425,6 @@ TEST_P(ARest, SleepsAtLeastAShortWhile)
         ASSERT_EQ(install_int_ex(count_tick, c.tick), 0);
     }
     page.spend(c.into_period);
-    if (c.input_after >= 0)
-        page.post(page.elapsed() + c.input_after, WEB_KEY_DOWN, KEY_A);
     EXPECT_NEAR(rest_for(c.ms), c.sleeps, NEAR_MS);
 }
 
